@@ -1,0 +1,23 @@
+// DOS services: the command line, the program's own path and string output.
+#pragma once
+
+#include <string>
+
+namespace pc {
+
+// The parameters after the program name, as the host split them.
+int ParameterCount();
+std::string Parameter(int index);  // 1 .. ParameterCount()
+
+// The command tail: the parameters joined by single blanks, cut to 127
+// characters as DOS cuts it.
+std::string CommandTail();
+
+// The full path of the running program file ("" where the host cannot say).
+std::string ProgramPath();
+
+// INT 21h AH=09h: writes the bytes up to the first "$" to standard output
+// unchanged (NUL bytes included), and onto the text screen at the cursor.
+void WriteString(const char* dollar_terminated);
+
+}  // namespace pc

@@ -1,0 +1,39 @@
+// Starting and ending the PC the programs run on. Start chooses the backend
+// from PCHOST_VIDEO and refuses bad settings before anything runs; Exit is
+// the one way out, so the exit chain, the final snapshot and the terminal's
+// restoration happen on every path.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+// Reads the PCHOST_* settings and starts the chosen backend. A bad setting
+// ends the process with one line on standard error and exit code 2.
+void Start(int argc, char** argv);
+
+// The program's exit chain, as a DOS run-time keeps it: Exit takes the head,
+// clears it and calls it, again and again until the head stays empty. A
+// procedure that joins the chain saves the old head and puts it back when it
+// runs, so every member runs once, newest first.
+using ExitProcedure = void (*)();
+extern ExitProcedure ExitProc;
+
+// Ends the process with this code: runs the exit chain, writes the
+// PCHOST_SNAPSHOT_EXIT snapshot, shows a text screen the program wrote on the
+// terminal, restores the terminal and closes the window and the audio device.
+[[noreturn]] void Exit(int code);
+
+// A failure of the layer itself: one line "pc: MESSAGE" on standard error,
+// then Exit(code).
+[[noreturn]] void Fatal(const char* message, int code);
+
+// What a close request (window closed, SIGINT, SIGTERM, the script's
+// "close") does. With a handler, the layer calls it on the program's thread
+// from inside the next layer call that waits or polls, and it is expected not
+// to return (it ends the program its own way, through Exit). Without one, a
+// close request is an Esc press and release on the keyboard.
+using CloseHandler = void (*)();
+void SetCloseHandler(CloseHandler handler);
+
+}  // namespace pc

@@ -1,0 +1,26 @@
+#!/bin/sh
+# Installs the Debian packages the build, the tests and the benchmarks need,
+# when any is missing. As root (or with password-less sudo) it runs apt-get;
+# otherwise it prints the one line to run and fails.
+# Usage: tools/deps.sh [build|ci]   (ci adds the X server and picture tools)
+set -eu
+want="cmake make g++ clang clang-format pkg-config libsdl2-dev libpng-dev libgtest-dev googletest libbenchmark-dev libgif-dev"
+if [ "${1:-build}" = ci ]; then
+  want="$want xvfb xdotool imagemagick giflib-tools x11-apps libclang-rt-14-dev"
+fi
+missing=""
+for p in $want; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+if [ "$(id -u)" = 0 ]; then
+  sudo=""
+elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+  sudo="sudo -n"
+else
+  echo "missing packages; run: sudo apt-get update && sudo apt-get install -y$missing" >&2
+  exit 1
+fi
+echo "installing:$missing"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing

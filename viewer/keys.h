@@ -1,0 +1,13 @@
+// The key wait that turns the first accepted key into the exit code, and
+// the keyboard test started by "&".
+#pragma once
+
+#include <cstdint>
+
+namespace kw {
+
+[[noreturn]] void WaitForChoice();
+void RunKeyboardTest();
+void WriteDecimal(uint16_t value);
+
+}  // namespace kw
