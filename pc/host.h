@@ -5,12 +5,18 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace pc {
 
+struct StartOptions {
+  const char* title = "";   // the window's title
+  bool fullscreen = false;  // the window backend's default (PCHOST_FULLSCREEN overrides)
+};
+
 // Reads the PCHOST_* settings and starts the chosen backend. A bad setting
 // ends the process with one line on standard error and exit code 2.
-void Start(int argc, char** argv);
+void Start(int argc, char** argv, const StartOptions& options = {});
 
 // The program's exit chain, as a DOS run-time keeps it: Exit takes the head,
 // clears it and calls it, again and again until the head stays empty. A
@@ -35,5 +41,10 @@ extern ExitProcedure ExitProc;
 // close request is an Esc press and release on the keyboard.
 using CloseHandler = void (*)();
 void SetCloseHandler(CloseHandler handler);
+
+// Called after every snapshot with its path less the extension, so that a
+// program can write its own state beside the picture for replays and tests.
+using SnapshotHook = void (*)(const std::string& path_stem);
+void SetSnapshotHook(SnapshotHook hook);
 
 }  // namespace pc

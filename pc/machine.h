@@ -26,9 +26,9 @@ void WriteSnapshot(const std::string& name);
 
 // What the backends show.
 struct Picture {
-  const uint8_t* pixels;  // width * height palette indices, row by row
-  int width, height;      // 0 x 0 in text mode and without an adapter
-  const uint8_t* palette; // 256 x 3 six-bit components
+  const uint8_t* pixels;   // width * height palette indices, row by row
+  int width, height;       // 0 x 0 in text mode and without an adapter
+  const uint8_t* palette;  // 256 x 3 six-bit components
 };
 Picture VisiblePicture();
 bool InTextMode();

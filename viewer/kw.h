@@ -24,11 +24,11 @@ extern uint8_t* ReadBuffer;
 
 // Messages are "$"-terminated byte strings, written as they stand.
 extern const char kMissingPictureMessage[];
-extern const char kReadErrorMessage[];      // "Erreur lors de la lecture.$"
-extern const char kNotGifMessage[];         // "Pas un fichier GIF.$"
-extern const char kNoImageBlockMessage[];   // "Bloc Image non trouve dans le fichier GIF.$"
-extern const char kNoVgaMessage[];          // "VGA non trouve.$"
-extern const char kNoVesaMessage[];         // "VESA non trouve.$"
+extern const char kReadErrorMessage[];     // "Erreur lors de la lecture.$"
+extern const char kNotGifMessage[];        // "Pas un fichier GIF.$"
+extern const char kNoImageBlockMessage[];  // "Bloc Image non trouve dans le fichier GIF.$"
+extern const char kNoVgaMessage[];         // "VGA non trouve.$"
+extern const char kNoVesaMessage[];        // "VESA non trouve.$"
 
 [[noreturn]] void FatalExit(const char* message);
 [[noreturn]] void ExplainedExit(const char* message);

@@ -14,7 +14,7 @@ extern uint8_t ModeInfo[256];
 extern uint8_t BankShift;
 
 void PlacePicture(uint16_t width, uint16_t height);
-void EnterPictureMode();  // ends the run with FatalExit when it cannot
+void EnterPictureMode();                               // ends the run with FatalExit when it cannot
 void LoadPalette(const uint8_t* rgb, unsigned count);  // 6-bit triples
 void PutLine(uint16_t row, uint16_t left, uint16_t top, uint16_t width, const uint8_t* pixels);
 void AwaitRetrace();

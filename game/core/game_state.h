@@ -40,8 +40,8 @@ struct GameState {
   bool GameOver;
 };
 
-extern GameState Game;   // zero-filled at program start
-extern int32_t TopScore; // the table's best score, copied at every new game
+extern GameState Game;    // zero-filled at program start
+extern int32_t TopScore;  // the table's best score, copied at every new game
 
 void ClearBoard(GameState& state);
 // Top-left pixel of cell (column, row).

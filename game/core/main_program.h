@@ -7,7 +7,7 @@
 
 namespace vorblix::core {
 
-extern bool SlowMode;        // the D switch: 9 ms more per frame
+extern bool SlowMode;  // the D switch: 9 ms more per frame
 extern uint8_t SavedVideoMode;
 extern bool QuitRequested;
 extern std::string ScoreFileName;  // at most 255 characters
