@@ -23,6 +23,9 @@ extern uint8_t* DecodeArea;
 extern uint8_t* ReadBuffer;
 
 // Messages are "$"-terminated byte strings, written as they stand.
+extern const char kUsageMessage[];     // the empty command line's screen
+extern const char kExplanationTail[];  // written by ExplainedExit after its message
+extern const char kNoMemoryMessage[];  // "Manque de memoire.$"
 extern const char kMissingPictureMessage[];
 extern const char kReadErrorMessage[];     // "Erreur lors de la lecture.$"
 extern const char kNotGifMessage[];        // "Pas un fichier GIF.$"
@@ -35,6 +38,13 @@ extern const char kNoVesaMessage[];        // "VESA non trouve.$"
 [[noreturn]] void FinishRun();
 void RestoreTextMode();
 void DrainKeyboard();
+
+// The command-line scan: builds PictureName from the tail (at most 127
+// characters are read), running the keyboard test at every "&".
+void ScanCommandTail(const char* tail, unsigned length);
+
+// Obtains DecodeArea and ReadBuffer, once; "Manque de memoire." when it cannot.
+void AllocateWorkBlocks();
 
 // The program: start-up, the picture, the key wait. Never returns.
 [[noreturn]] void RunKw();

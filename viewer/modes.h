@@ -19,4 +19,8 @@ void LoadPalette(const uint8_t* rgb, unsigned count);  // 6-bit triples
 void PutLine(uint16_t row, uint16_t left, uint16_t top, uint16_t width, const uint8_t* pixels);
 void AwaitRetrace();
 
+// The bits a 64 KB bank number is shifted by to give the window position in
+// granularity units: 0 to 6, by window size / granularity (granularity > 0).
+uint8_t BankShiftFor(uint16_t window_size, uint16_t granularity);
+
 }  // namespace kw

@@ -1,0 +1,65 @@
+// The key wait that ends a run with the code of the first accepted key, and
+// the keyboard test that shows the codes of each key. The patch bytes are
+// read from the program image at every comparison.
+#include "viewer/keys.h"
+
+#include "pc/dos.h"
+#include "pc/keyboard.h"
+#include "viewer/kw.h"
+
+namespace kw {
+namespace {
+
+constexpr uint8_t kEsc = 27;
+constexpr uint8_t kSpace = 32;
+constexpr uint8_t kEnter = 13;
+
+[[noreturn]] void EndWith(uint8_t code) {
+  RestoreTextMode();
+  ExitCode = code;
+  FinishRun();
+}
+
+}  // namespace
+
+void WaitForChoice() {
+  for (;;) {
+    // Only the character code counts: keys without one (function keys,
+    // arrows) arrive as 0 and are ignored like every other refused key.
+    const uint8_t character = static_cast<uint8_t>(pc::ReadKey());
+    if (character == kEsc) EndWith(0);
+    if (character == kSpace && SpaceCode() != 0) EndWith(SpaceCode());
+    if (character == kEnter && EnterCode() != 0) EndWith(EnterCode());
+    if (character >= '1' && character <= '9') {
+      const uint8_t digit = static_cast<uint8_t>(character - '0');
+      if (digit <= DigitLimit()) EndWith(digit);
+    }
+  }
+}
+
+void WriteDecimal(uint16_t value) {
+  // Up to five digits and the terminator, filled from the right.
+  char digits[6];
+  unsigned start = 5;
+  digits[5] = '$';
+  do {
+    digits[--start] = static_cast<char>('0' + value % 10);
+    value = static_cast<uint16_t>(value / 10);
+  } while (value != 0);
+  pc::WriteString(digits + start);
+}
+
+void RunKeyboardTest() {
+  for (;;) {
+    pc::WriteString("\r\nTest de clavier:\r\n$");
+    const uint16_t key = pc::ReadKey();
+    const uint8_t character = static_cast<uint8_t>(key);
+    if (character == kEsc) return;
+    pc::WriteString("AL=$");
+    WriteDecimal(character);
+    pc::WriteString(",AH=$");
+    WriteDecimal(static_cast<uint8_t>(key >> 8));
+  }
+}
+
+}  // namespace kw
