@@ -1,0 +1,19 @@
+// VORBLIX's entry point: start the PC it runs on, then the game.
+#include <cstdio>
+#include <exception>
+
+#include "game/core/main_program.h"
+#include "pc/host.h"
+
+int main(int argc, char** argv) {
+  pc::Start(argc, argv, {"VORBLIX", false});
+  try {
+    vorblix::core::RunVorblix();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "vorblix: %s\n", error.what());
+  } catch (...) {
+    std::fprintf(stderr, "vorblix: unexpected error\n");
+  }
+  // The exit chain gives the keyboard back before the process ends.
+  pc::Exit(1);
+}

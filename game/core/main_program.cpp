@@ -1,0 +1,178 @@
+// The main program: start-up in its fixed order, one game after another
+// until the player quits on the high-score screen, and the ending that gives
+// the display and keyboard back, saves the table and shows the exit screen.
+// A close request (window, SIGINT, SIGTERM) runs the same ending from
+// wherever the program is.
+#include "game/core/main_program.h"
+
+#include "game/core/falling_block.h"
+#include "game/core/game_snapshot.h"
+#include "game/core/game_state.h"
+#include "game/core/random.h"
+#include "game/core/resolve_board.h"
+#include "game/core/screen_name.h"
+#include "game/graphics/colours.h"
+#include "game/graphics/screens.h"
+#include "game/graphics/text.h"
+#include "game/graphics/vga.h"
+#include "game/input/keyboard.h"
+#include "game/input/switches.h"
+#include "game/scores/high_scores.h"
+#include "game/textscreen/exit_screen.h"
+#include "pc/dos.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/speaker.h"
+#include "pc/timer.h"
+
+namespace vorblix::core {
+
+bool SlowMode = false;
+uint8_t SavedVideoMode = 0;
+bool QuitRequested = false;
+std::string ScoreFileName;
+bool FirstGame = false;
+
+namespace {
+
+constexpr uint8_t kScanEsc = 0x01;
+constexpr uint8_t kScanP = 0x19;
+
+// What the ending may undo: only what start-up has done so far.
+bool ModeChanged = false;
+bool TableLoaded = false;
+bool Ending = false;
+
+void WriteLine(std::string_view text) {
+  std::string line(text);
+  line += "\r\n$";
+  pc::WriteString(line.c_str());
+}
+
+void WaitForAnyByte() {
+  while (input::LastScan == 0) pc::IdleForKey();
+}
+
+// Ending from step 3 on: the table is written only once it was read, so a
+// close during the start-up delay cannot replace a stored table with the
+// default one.
+[[noreturn]] void SaveAndShowExitScreen() {
+  if (TableLoaded) scores::SaveHighScores();
+  textscreen::ShowExitScreen();
+}
+
+[[noreturn]] void RunEnding() {
+  Ending = true;
+  pc::ToneOff();
+  input::UnhookKeyboard();
+  if (ModeChanged) graphics::SetVideoMode(SavedVideoMode);
+  SaveAndShowExitScreen();
+}
+
+void CloseRequested() {
+  // A second request while the ending runs changes nothing.
+  if (Ending) return;
+  RunEnding();
+}
+
+void StartUp() {
+  input::ParseSwitches();
+  WriteLine(kBanner);
+  pc::DelayMs(100);
+  SlowMode = input::SwitchSet['D' - 'A'];
+  scores::MakeScoreFileName();
+  scores::LoadHighScores();
+  TableLoaded = true;
+  graphics::SelectFont(graphics::FontBlob.data());
+  graphics::BuildShadeTable();
+}
+
+void SetUpGame(GameState& state) {
+  SeedRandomFromClock();
+  graphics::ClearScreen(0);
+  graphics::PaletteRamp(0, 16, 0, 0, 0, 65, 75, 85);
+  graphics::PaletteRamp(16, 16, 5, 5, 5, 85, 65, 45);
+  graphics::GenerateColours();
+  pc::ToneOff();
+  TopScore = scores::HighScores[0];
+  state.Columns = 7;
+  state.Rows = 12;
+  state.WellLeft = 16;
+  state.WellTop = 14;
+  state.Level = 1;
+  state.LevelCount = 0;
+  state.PendingScore = 0;
+  state.Score = 0;
+  state.ShownScore = 1111111111;  // every digit differs from the first score's
+  ClearBoard(state);
+  graphics::DrawWellFrame(state);
+  graphics::DrawSidePanels();
+  NewBlock(state);
+  graphics::UpdateScore(state, false);
+  graphics::UpdateScore(state, true);
+  if (FirstGame) graphics::ShowInstructions();
+  state.BlockX = -1;
+  NewBlock(state);
+  input::LastScan = 0;
+  QuitRequested = false;
+  state.GameOver = false;
+}
+
+void RunFrames(GameState& state) {
+  CurrentScreen = Screen::kPlaying;
+  while (!QuitRequested && !state.GameOver) {
+    MoveBlock(state);
+    ResolveBoard(state);
+    graphics::UpdateScore(state, false);
+    if (SlowMode) pc::DelayMs(9);
+    graphics::WaitRetraceEnd();
+    graphics::WaitRetraceStart();
+    if (input::LastScan == kScanP) graphics::PauseGame();
+    if (input::LastScan == kScanEsc) QuitRequested = true;
+    pc::ToneOff();
+  }
+}
+
+void PlayOneGame(GameState& state) {
+  SetUpGame(state);
+  RunFrames(state);
+  if (state.PendingScore > 0) {
+    state.Score += state.PendingScore;
+    state.PendingScore = 0;
+  }
+  if (state.GameOver) {
+    graphics::ShowGameOver();
+    input::LastScan = 0;
+    WaitForAnyByte();
+  }
+  input::LastScan = 0;
+  graphics::ClearScreen(0);
+  CurrentScreen = Screen::kHighScores;
+  scores::ShowHighScores(state);
+  FirstGame = false;
+}
+
+}  // namespace
+
+void RunVorblix() {
+  pc::SetCloseHandler(CloseRequested);
+  pc::SetSnapshotHook(WriteGameSnapshot);
+  StartUp();
+  if (!graphics::VgaPresent()) {
+    WriteLine(textscreen::kVgaRequired);
+    textscreen::VgaMissing = true;
+    Ending = true;
+    SaveAndShowExitScreen();
+  }
+  SavedVideoMode = graphics::GetVideoMode();
+  graphics::SetVideoMode(0x13);
+  ModeChanged = true;
+  input::HookKeyboard();
+  FirstGame = true;
+  do {
+    PlayOneGame(Game);
+  } while (!QuitRequested);
+  RunEnding();
+}
+
+}  // namespace vorblix::core

@@ -1,0 +1,23 @@
+// The shared random generator: a 32-bit linear congruential sequence that
+// every random consumer of the game advances in turn.
+#include "game/core/random.h"
+
+#include "pc/timer.h"
+
+namespace vorblix::core {
+
+uint32_t RandomSeed = 0;
+
+uint16_t RandomBelow(uint16_t n) {
+  // The seed wraps modulo 2^32, as the 32-bit multiply of the original does.
+  RandomSeed = RandomSeed * 134775813u + 1u;
+  return static_cast<uint16_t>((static_cast<uint64_t>(RandomSeed) * n) >> 32);
+}
+
+void SeedRandomFromClock() {
+  const pc::TimeOfDay now = pc::GetTimeOfDay();
+  RandomSeed = (static_cast<uint32_t>(now.seconds) * 256u + now.hundredths) * 65536u +
+               (static_cast<uint32_t>(now.hours) * 256u + now.minutes);
+}
+
+}  // namespace vorblix::core
