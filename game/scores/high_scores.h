@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "game/core/game_state.h"
 
@@ -11,16 +13,33 @@ namespace vorblix::scores {
 inline constexpr int HighScoreCount = 12;
 inline constexpr int NameLength = 80;
 inline constexpr int kEntryBytes = 85;
+inline constexpr int kFileBytes = HighScoreCount * kEntryBytes;  // 1,020
 
 // A short string: byte 0 is the length (0..80), bytes 1..80 the characters.
 extern uint8_t HighNames[HighScoreCount][NameLength + 1];
 extern int32_t HighScores[HighScoreCount];
 
-void MakeScoreFileName();  // sets core::ScoreFileName
+void MakeScoreFileName();  // sets core::ScoreFileName from pc::ProgramPath()
+// The rule itself: everything after the path's last full stop replaced by
+// HIS (VORBLIX.HIS when no full stop is left), the file name upper-cased.
+std::string ScoreFileNameFor(std::string_view program_path);
+
 void ResetHighScores();
+// False (default table) when core::ScoreFileName cannot be opened for
+// reading and writing; entries the file does not hold whole stay default.
 bool LoadHighScores();
+// Replaces the file as a whole: true once the new table is in place; false,
+// with the old file untouched, when it could not be written.
 bool SaveHighScores();
 void ScrambleName(uint8_t block[NameLength + 1]);
+
+// The name of entry i as text.
+std::string_view HighName(int i);
+// Better than the last entry; an equal score does not enter.
+bool ScoreQualifies(int32_t score);
+// Makes room below every entry at least as good, stores the name (cut to 80
+// characters) and the score there, and returns that position (0..11).
+int16_t InsertHighScore(std::string_view name, int32_t score);
 
 // After every game: the name entry when the score qualifies, then the
 // table; sets core::QuitRequested from the key pressed there.
