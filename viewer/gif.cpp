@@ -1,0 +1,65 @@
+// ShowPicture: the picture file and the display around the GIF reader. The
+// file is read through the host's file calls in place of DOS's; every result
+// other than the trailer ends the run with its message.
+#include "viewer/gif.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "pc/dos.h"
+#include "viewer/gif_reader.h"
+#include "viewer/kw.h"
+#include "viewer/modes.h"
+
+namespace kw {
+
+namespace {
+
+int PictureFile = -1;
+
+long ReadPictureFile(uint8_t* buffer, unsigned size) {
+  for (;;) {
+    const ssize_t got = ::read(PictureFile, buffer, size);
+    if (got >= 0) return static_cast<long>(got);
+    if (errno != EINTR) return -1;
+  }
+}
+
+// The name as DOS's string output would write it: up to its end or a "$".
+void WritePictureName() {
+  char text[sizeof PictureName + 1];
+  const size_t length = strnlen(PictureName, sizeof PictureName - 1);
+  std::memcpy(text, PictureName, length);
+  text[length] = '$';
+  pc::WriteString(text);
+}
+
+}  // namespace
+
+void ShowPicture() {
+  PictureFile = ::open(PictureName, O_RDONLY);
+  if (PictureFile < 0) {
+    WritePictureName();
+    ExplainedExit(kMissingPictureMessage);
+  }
+  const gif::GifHooks hooks = {ReadPictureFile, PlacePicture, EnterPictureMode, LoadPalette,
+                               PutLine};
+  switch (gif::ReadGif(hooks, ReadBuffer, DecodeArea)) {
+    case gif::GifResult::kTrailer:
+      ::close(PictureFile);
+      PictureFile = -1;
+      return;
+    case gif::GifResult::kReadError:
+      FatalExit(kReadErrorMessage);
+    case gif::GifResult::kNotGif:
+      FatalExit(kNotGifMessage);
+    case gif::GifResult::kUnknownBlock:
+      FatalExit(kNoImageBlockMessage);
+  }
+  FatalExit(kReadErrorMessage);
+}
+
+}  // namespace kw
