@@ -1,0 +1,57 @@
+#!/bin/sh
+# The picture menu. Shows menu.gif with kw3 (keys 1 to 3 and Esc) and starts
+# what the key chose, until Esc: 1 VORBLIX, 2 VORBLIX in slow mode, 3 KW's
+# keyboard test. After a game the menu comes back.
+# Usage: sh menu/menu.sh BUILD_FOLDER   (the folder holding kw3, kw6,
+# vorblix and the menu pictures)
+set -u
+
+dir=${1:-build}
+cd "$dir" 2>/dev/null || { echo "menu: $dir: no such folder" >&2; exit 1; }
+for file in kw3 kw6 vorblix menu.gif back.gif; do
+  if [ ! -e "$file" ]; then
+    echo "menu: $dir/$file is missing; build first (make build)" >&2
+    exit 1
+  fi
+done
+
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+trap 'exit 130' INT TERM
+
+# Runs one KW copy and leaves its exit code in $code. KW's exit code 1 is also
+# every error; an error always writes a message, a key never does, so the
+# output tells the two apart ($failed).
+show() {
+  { "$@"; echo $? >"$work/code"; } | tee "$work/out"
+  code=$(cat "$work/code")
+  failed=0
+  if [ "$code" = 1 ] && [ -s "$work/out" ]; then failed=1; fi
+}
+
+while :; do
+  show ./kw3 menu.gif
+  if [ "$failed" = 1 ]; then
+    echo "menu: KW could not show menu.gif" >&2
+    exit 1
+  fi
+  case $code in
+    0) exit 0 ;;
+    1) ./vorblix ;;
+    2) ./vorblix -d ;;
+    3)
+      show ./kw6 '&' back.gif
+      # kw6 accepts Esc alone: anything else means it could not run.
+      [ "$code" = 0 ] || exit "$code"
+      continue
+      ;;
+    *)
+      echo "menu: KW ended with exit code $code" >&2
+      exit "$code"
+      ;;
+  esac
+  # The game ends with 0; anything else (no display, a bad setting) would
+  # only come back, so the menu stops there too.
+  status=$?
+  [ "$status" = 0 ] || exit "$status"
+done
