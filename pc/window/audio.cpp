@@ -1,0 +1,75 @@
+// SDL audio for the speaker. The only state shared with SDL's audio thread
+// is the frequency, one atomic word; the phase belongs to the callback.
+#include "pc/window/audio.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "pc/window/square_wave.h"
+
+namespace pc::window {
+namespace {
+
+// The timer's 16-bit divisor cannot make a tone of 18 Hz or less.
+constexpr unsigned kLowestTone = 19;
+// Small buffers: a click of a few milliseconds must not be swallowed.
+constexpr Uint16 kBufferSamples = 512;
+
+std::atomic<uint32_t> tone_hertz{0};
+
+struct AudioState {
+  SDL_AudioDeviceID device = 0;
+  bool tried = false;
+  int rate = 0;
+  uint32_t phase = 0;  // touched by the audio thread only once the device runs
+};
+AudioState audio;
+
+void FillAudio(void* userdata, Uint8* stream, int length) {
+  auto* state = static_cast<AudioState*>(userdata);
+  FillSquareWave(reinterpret_cast<int16_t*>(stream), length / 2,
+                 tone_hertz.load(std::memory_order_relaxed), state->rate, &state->phase);
+}
+
+void OpenAudio() {
+  audio.tried = true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec want{};
+  want.freq = 44100;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = kBufferSamples;
+  want.callback = FillAudio;
+  want.userdata = &audio;
+  SDL_AudioSpec have{};
+  const SDL_AudioDeviceID device =
+      SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (device == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  audio.rate = have.freq;
+  audio.device = device;
+  SDL_PauseAudioDevice(device, 0);
+}
+
+}  // namespace
+
+void AudioTone(unsigned hertz) {
+  if (hertz != 0 && hertz < kLowestTone) return;
+  tone_hertz.store(hertz, std::memory_order_relaxed);
+  if (hertz != 0 && !audio.tried) OpenAudio();
+}
+
+void AudioClose() {
+  tone_hertz.store(0, std::memory_order_relaxed);
+  if (audio.device != 0) {
+    SDL_CloseAudioDevice(audio.device);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audio.device = 0;
+  }
+}
+
+}  // namespace pc::window

@@ -1,0 +1,27 @@
+// The window that shows the display: opened at the first graphics picture,
+// closed again in text mode, drawn from the machine's memory and palette
+// only when they changed (or the window needs it).
+#pragma once
+
+#include <cstdint>
+
+#include "pc/machine.h"
+
+namespace pc::window {
+
+// Starts SDL's video. False when no display can be opened.
+bool ScreenStart();
+void ScreenStop();
+
+// Shows `picture` (0 x 0: closes the window).
+void ScreenShow(const detail::Picture& picture);
+bool ScreenIsOpen();
+// Open and on the screen (not minimised): the window system wakes a wait.
+bool ScreenIsShown();
+uint32_t ScreenWindowId();
+
+// Draws the last picture again: the window was uncovered or resized.
+void ScreenRedraw();
+void ScreenToggleFullscreen();
+
+}  // namespace pc::window

@@ -1,0 +1,133 @@
+// Raw terminal input. The saved settings are restored by Close (normal exit,
+// Fatal, a close request), by an atexit hook (a plain exit()), and by
+// handlers for the signals that would otherwise end or stop the process
+// (SIGHUP, SIGQUIT, SIGABRT after an uncaught exception, crashes); a handler
+// is only installed where the signal still has its default action, so the
+// layer's own SIGINT/SIGTERM handling and a sanitizer's handlers stay as
+// they are. Output processing and signal keys are left on: "\n" still starts
+// a new line, and Ctrl+C is still SIGINT (the layer's close request).
+#include "pc/window/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+
+namespace pc::window {
+namespace {
+
+// The time a terminal takes to send a whole sequence; longer, and an ESC
+// byte was the Esc key.
+constexpr uint64_t kEscapeDelayNs = 50'000'000;
+
+struct TerminalState {
+  bool started = false;
+  bool ended = false;
+  TerminalParser parser;
+  uint64_t escape_deadline = UINT64_MAX;
+};
+TerminalState terminal;
+
+// Written once before raw mode is entered, read by signal handlers.
+struct termios saved_settings;
+std::atomic<bool> raw_active{false};
+
+void RestoreSettings() {
+  if (raw_active.exchange(false)) tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
+}
+
+void EnterRaw() {
+  struct termios raw = saved_settings;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) raw_active.store(true);
+}
+
+void OnFatalSignal(int signal_number) {
+  RestoreSettings();
+  // SA_RESETHAND put the default action back: the signal does what it would have.
+  raise(signal_number);
+}
+
+void OnStop(int) {
+  const bool was_raw = raw_active.load();
+  RestoreSettings();
+  raise(SIGSTOP);
+  if (was_raw) EnterRaw();  // continued: raw again
+}
+
+void InstallIfDefault(int signal_number, void (*handler)(int), int flags) {
+  struct sigaction current {};
+  if (sigaction(signal_number, nullptr, &current) != 0) return;
+  if (current.sa_handler != SIG_DFL || (current.sa_flags & SA_SIGINFO)) return;
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(signal_number, &action, nullptr);
+}
+
+void Start() {
+  terminal.started = true;
+  if (fcntl(STDIN_FILENO, F_GETFD) == -1) {
+    terminal.ended = true;  // no standard input at all: ended from the start
+    return;
+  }
+  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_settings) != 0) return;
+  // A process in the background must not take the terminal (it would be stopped).
+  if (tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
+  for (int signal_number : {SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+    InstallIfDefault(signal_number, OnFatalSignal, SA_RESETHAND);
+  }
+  InstallIfDefault(SIGTSTP, OnStop, SA_RESTART);
+  std::atexit(RestoreSettings);
+  EnterRaw();
+}
+
+}  // namespace
+
+bool ReadTerminal(uint64_t now, std::vector<TerminalKey>* keys) {
+  if (!terminal.started) Start();
+  while (!terminal.ended) {
+    struct pollfd ready {
+      STDIN_FILENO, POLLIN, 0
+    };
+    if (poll(&ready, 1, 0) <= 0) break;
+    uint8_t bytes[256];
+    const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) break;
+    if (got <= 0) {
+      terminal.ended = true;
+      break;
+    }
+    FeedTerminal(&terminal.parser, bytes, static_cast<size_t>(got), keys);
+    terminal.escape_deadline = UINT64_MAX;
+    if (!terminal.parser.pending.empty()) terminal.escape_deadline = now + kEscapeDelayNs;
+  }
+  if (!terminal.parser.pending.empty() && (terminal.ended || now >= terminal.escape_deadline)) {
+    FlushTerminal(&terminal.parser, keys);
+    terminal.escape_deadline = UINT64_MAX;
+  }
+  return !terminal.ended;
+}
+
+int TerminalDescriptor() {
+  return terminal.started && !terminal.ended ? STDIN_FILENO : -1;
+}
+
+uint64_t TerminalEscapeDeadline() {
+  return terminal.escape_deadline;
+}
+
+void RestoreTerminal() {
+  RestoreSettings();
+}
+
+}  // namespace pc::window

@@ -1,0 +1,36 @@
+// Keys typed on a terminal: its bytes and escape sequences (the common xterm,
+// VT220 and Linux console forms) read as PC keys with the modifiers held for
+// them. Pure byte parsing; the terminal itself lives in terminal.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pc::window {
+
+inline constexpr uint8_t kModShift = 1;
+inline constexpr uint8_t kModCtrl = 2;
+inline constexpr uint8_t kModAlt = 4;
+
+struct TerminalKey {
+  char character;     // a printable character (space to "~"), or 0 for a named key
+  const char* name;   // the key's name ("Esc", "Up", "F5", ...) when character is 0
+  uint8_t modifiers;  // kMod*: held around the key (a capital's Shift comes from its character)
+};
+
+struct TerminalParser {
+  std::string pending;    // the start of an escape sequence still arriving
+  bool after_cr = false;  // a line feed right after a carriage return is the same Enter
+};
+
+// Adds the keys of `count` more bytes; an unfinished escape sequence stays
+// pending until more bytes come or FlushTerminal is called.
+void FeedTerminal(TerminalParser* parser, const uint8_t* bytes, size_t count,
+                  std::vector<TerminalKey>* keys);
+// No more bytes soon (the escape delay passed, or end of input): a pending
+// sequence is an Esc press followed by its other bytes as typed keys.
+void FlushTerminal(TerminalParser* parser, std::vector<TerminalKey>* keys);
+
+}  // namespace pc::window

@@ -1,0 +1,202 @@
+// The window backend: real time from the monotonic clock, the picture in an
+// SDL window, keys from the window or, while no window is open, from the
+// terminal, and the speaker on the audio device. Everything runs on the
+// program's thread; only the speaker's frequency is shared with SDL's audio
+// thread. Sleeps block in the window system or in poll() (no spinning) and
+// are cut into short pieces so that a close request is seen at once.
+#include <poll.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "pc/backend.h"
+#include "pc/keys.h"
+#include "pc/machine.h"
+#include "pc/pc_time.h"
+#include "pc/window/audio.h"
+#include "pc/window/screen.h"
+#include "pc/window/terminal.h"
+#include "pc/window/window_input.h"
+
+#include <SDL.h>
+
+namespace pc::window {
+namespace {
+
+// The longest piece of a sleep: the bound on how late a close request (a
+// signal) is seen.
+constexpr uint64_t kLongestPieceNs = 20'000'000;
+// How often a busy program's port accesses look at the window's events.
+constexpr uint64_t kEventCheckNs = 2'000'000;
+
+struct BackendState {
+  uint64_t start = 0;
+  uint64_t last_events = 0;
+  uint64_t presented_retrace = 0;
+  bool terminal_wanted = false;  // a key read happened while no window was open
+  bool ended_esc_sent = false;
+};
+BackendState state;
+
+uint64_t Monotonic() {
+  struct timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * detail::kNsPerSecond +
+         static_cast<uint64_t>(now.tv_nsec);
+}
+
+uint64_t Now() {
+  return Monotonic() - state.start;
+}
+
+struct timespec Duration(uint64_t ns) {
+  struct timespec span {};
+  span.tv_sec = static_cast<time_t>(ns / detail::kNsPerSecond);
+  span.tv_nsec = static_cast<long>(ns % detail::kNsPerSecond);
+  return span;
+}
+
+// Both halves of a typed key (a capital letter is LShift + the letter).
+void SendTerminalKey(const TerminalKey& typed) {
+  bool shift = (typed.modifiers & kModShift) != 0;
+  detail::Key key = detail::kNoKey;
+  if (typed.character != 0) {
+    bool needs_shift = false;
+    key = detail::KeyForCharacter(typed.character, &needs_shift);
+    shift = shift || needs_shift;
+  } else {
+    key = detail::KeyFromName(typed.name);
+  }
+  if (key == detail::kNoKey) return;
+  const detail::Key modifiers[] = {
+      (typed.modifiers & kModCtrl) ? detail::KeyFromName("LCtrl") : detail::kNoKey,
+      (typed.modifiers & kModAlt) ? detail::KeyFromName("LAlt") : detail::kNoKey,
+      shift ? detail::KeyFromName("LShift") : detail::kNoKey,
+  };
+  for (detail::Key held : modifiers) {
+    if (held != detail::kNoKey) detail::DeliverKey(held, true);
+  }
+  detail::DeliverKey(key, true);
+  detail::DeliverKey(key, false);
+  for (int i = 2; i >= 0; --i) {
+    if (modifiers[i] != detail::kNoKey) detail::DeliverKey(modifiers[i], false);
+  }
+}
+
+void SendEsc() {
+  const detail::Key esc = detail::KeyFromName("Esc");
+  detail::DeliverKey(esc, true);
+  detail::DeliverKey(esc, false);
+}
+
+// The terminal's keys; `waiting_for_key` is a wait with no end but a key,
+// which after the end of input must still end (as Esc), never hang.
+bool TakeTerminalInput(bool waiting_for_key) {
+  std::vector<TerminalKey> keys;
+  const bool open = ReadTerminal(Monotonic(), &keys);
+  for (const TerminalKey& key : keys) SendTerminalKey(key);
+  bool delivered = !keys.empty();
+  if (!open && (!state.ended_esc_sent || (waiting_for_key && !delivered))) {
+    state.ended_esc_sent = true;
+    SendEsc();
+    delivered = true;
+  }
+  return delivered;
+}
+
+// Everything that arrived: window events, a due repeat, the terminal.
+bool TakeInput(uint64_t now, bool waiting_for_key) {
+  state.last_events = now;
+  if (ScreenIsOpen()) {
+    bool delivered = HandleWindowEvents(now);
+    delivered |= SendDueRepeat(now);
+    return delivered;
+  }
+  // Keys held when the window went away go up now; the terminal has no
+  // releases of its own to send for them.
+  bool delivered = ReleaseHeldKeys();
+  if (state.terminal_wanted) delivered |= TakeTerminalInput(waiting_for_key);
+  return delivered;
+}
+
+// Blocks until `until` (ns since start) or until input may have arrived.
+void WaitPiece(uint64_t now, uint64_t until) {
+  const uint64_t span = until - now;
+  if (ScreenIsShown() && span >= 1'000'000) {
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(span / 1'000'000));
+    return;
+  }
+  const int fd = ScreenIsOpen() || !state.terminal_wanted ? -1 : TerminalDescriptor();
+  struct pollfd ready {
+    fd, POLLIN, 0
+  };
+  const struct timespec timeout = Duration(span);
+  ppoll(&ready, fd >= 0 ? 1 : 0, &timeout, nullptr);  // EINTR (a signal) ends the piece early
+}
+
+bool Open() {
+  state.start = Monotonic();
+  return ScreenStart();
+}
+
+void Sleep(uint64_t deadline, bool wake_on_input) {
+  if (wake_on_input && !ScreenIsOpen()) state.terminal_wanted = true;
+  const bool waiting_for_key = wake_on_input && deadline == detail::kForever;
+  for (;;) {
+    uint64_t now = Now();
+    const bool delivered = TakeInput(now, waiting_for_key);
+    if (delivered && wake_on_input) return;
+    if (detail::CloseRequested()) return;
+    now = Now();
+    if (now >= deadline) return;
+    uint64_t until = std::min(deadline, now + kLongestPieceNs);
+    if (ScreenIsOpen()) {
+      const uint64_t repeat = NextRepeatTime();
+      if (repeat != UINT64_MAX) until = std::min(until, std::max(repeat - state.start, now));
+    } else {
+      const uint64_t escape = TerminalEscapeDeadline();
+      if (escape != UINT64_MAX) until = std::min(until, std::max(escape - state.start, now));
+    }
+    if (until > now) WaitPiece(now, until);
+  }
+}
+
+void Present() {
+  ScreenShow(detail::VisiblePicture());
+  state.presented_retrace = detail::RetraceAt(Now());
+}
+
+void Poll() {
+  const uint64_t now = Now();
+  if (!ScreenIsOpen()) state.terminal_wanted = true;
+  if (now - state.last_events >= kEventCheckNs) TakeInput(now, false);
+  // A busy program (a big picture being decoded) still shows its progress.
+  if (ScreenIsOpen() && detail::RetraceAt(now) != state.presented_retrace) Present();
+}
+
+void Tone(unsigned hertz) {
+  AudioTone(hertz);
+}
+
+void Close() {
+  AudioClose();
+  ScreenStop();
+  RestoreTerminal();
+}
+
+}  // namespace
+}  // namespace pc::window
+
+namespace pc::detail {
+
+const Backend& WindowBackend() {
+  static constexpr Backend kWindow = {
+      "window",     window::Open,    window::Now,  window::Sleep,
+      window::Poll, window::Present, window::Tone, window::Close,
+  };
+  return kWindow;
+}
+
+}  // namespace pc::detail

@@ -1,0 +1,20 @@
+// The window's events as the PC sees them: key presses and releases through
+// the key table (with the PC's own repeat), Alt+Enter for full screen, focus
+// loss releasing every held key, and the close button.
+#pragma once
+
+#include <cstdint>
+
+namespace pc::window {
+
+// Handles every pending window event; true when input reached the machine.
+bool HandleWindowEvents(uint64_t now);
+// Sends the repeat that is due at `now`, if any; true when one was sent.
+bool SendDueRepeat(uint64_t now);
+// When the next repeat is due (UINT64_MAX: none).
+uint64_t NextRepeatTime();
+// Every key still held goes up (the window lost the keyboard or closed);
+// true when there was one.
+bool ReleaseHeldKeys();
+
+}  // namespace pc::window
