@@ -1,7 +1,30 @@
 // Inside the layer: what a backend supplies to the common machine. The
-// machine (machine.cpp) keeps the PC's state (memory, palette, modes, the
+// machine (pc/*.cpp) keeps the PC's state (memory, palette, modes, the
 // keyboard's state and queue, the exit chain) and builds every public call
 // on these few operations; a backend only knows time, input and showing.
+//
+// Calling rules (all calls on the program's thread, never re-entered):
+// - Open once, from Start, after the settings were read; Close once, from
+//   Exit, after the exit chain ran and the text screen was shown. Nothing is
+//   called before Open or after Close.
+// - The machine derives the retrace, the BIOS tick and the time of day from
+//   Now() alone (pc_time.h); a backend keeps no tick of its own.
+// - Sleep is the only place where time passes. The machine calls it in a
+//   loop until Now() >= deadline (so returning early is allowed), and after
+//   every return looks at close requests. With wake_on_input it is a single
+//   call: return once at least one input event was delivered, at the
+//   deadline, or when CloseRequested() turns true. kForever with
+//   wake_on_input is a wait for a key (headless: the next scripted event).
+// - Present is called when a retrace begins inside WaitUntilRetrace, after
+//   every mode set (the picture's size may have changed) and never from
+//   inside Sleep or Poll.
+// - Poll is called from InputStatus, VesaSetWindow, KeyWaiting, ReadKey,
+//   BiosTicks and GetTimeOfDay, between waits; it may deliver input and may
+//   present when a retrace passed while the program was busy.
+// - Deliver* (machine.h) may be called only from inside Sleep and Poll.
+//   They run the program's keyboard handler synchronously; while they run,
+//   the machine makes no further Sleep or Poll call.
+// - Tone(0) is silence; the machine has already dropped 18 Hz and less.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +56,20 @@ struct Backend {
   // Closes the window and the audio device; restores the terminal.
   void (*Close)();
 };
+
+// The window backend's settings: the title and full-screen default of
+// StartOptions with PCHOST_FULLSCREEN applied, and PCHOST_SCALE (0: not
+// given, the backend chooses).
+struct WindowSettings {
+  std::string title;
+  bool fullscreen = false;
+  int scale = 0;
+};
+const WindowSettings& GetWindowSettings();
+
+// A close request (SIGINT, SIGTERM, DeliverClose) waits to be handled: a
+// backend's Sleep should return soon when this turns true.
+bool CloseRequested();
 
 const Backend& HeadlessBackend();
 const Backend& NoneBackend();

@@ -1,0 +1,112 @@
+// The headless and none backends: a virtual clock in whole nanoseconds that
+// moves only when the program waits, and the key script's events delivered
+// as the clock passes their times. A run with nothing more to wait for ends
+// with exit code 3.
+#include <cstdio>
+
+#include "pc/backend.h"
+#include "pc/headless/headless.h"
+#include "pc/host.h"
+#include "pc/machine.h"
+#include "pc/pc_time.h"
+
+namespace pc::detail {
+
+namespace {
+
+// A run still waiting this long after its last event is stuck.
+constexpr uint64_t kIdleLimitNs = 3600ULL * kNsPerSecond;
+
+std::vector<ScriptEvent> g_events;
+size_t g_next = 0;
+uint64_t g_now = 0;
+
+uint64_t EventTime(const ScriptEvent& e) {
+  return RetraceStart(e.tick);
+}
+
+uint64_t IdleLimit() {
+  return (g_events.empty() ? 0 : EventTime(g_events.back())) + kIdleLimitNs;
+}
+
+[[noreturn]] void Exhausted() {
+  static bool said = false;  // an exit procedure that waits ends up here again
+  if (!said) {
+    said = true;
+    std::fflush(stdout);
+    std::fputs("headless: key script exhausted\n", stderr);
+    std::fflush(stderr);
+  }
+  Exit(3);
+}
+
+void Deliver(const ScriptEvent& e) {
+  switch (e.action) {
+    case ScriptAction::kPress:
+      DeliverKey(e.key, true);
+      break;
+    case ScriptAction::kRelease:
+      DeliverKey(e.key, false);
+      break;
+    case ScriptAction::kByte:
+      DeliverByte(e.byte);
+      break;
+    case ScriptAction::kSnap:
+      WriteSnapshot(e.name);
+      break;
+    case ScriptAction::kClose:
+      DeliverClose();
+      break;
+  }
+}
+
+bool Open() {
+  return true;
+}
+bool OpenNoAdapter() {
+  return false;
+}
+uint64_t Now() {
+  return g_now;
+}
+
+void Sleep(uint64_t deadline, bool wake_on_input) {
+  const uint64_t limit = IdleLimit();
+  const uint64_t until = deadline < limit ? deadline : limit;
+  while (g_next < g_events.size() && EventTime(g_events[g_next]) <= until) {
+    // Every event of one time, in script order, before the program runs on.
+    const uint64_t time = EventTime(g_events[g_next]);
+    if (time > g_now) g_now = time;
+    while (g_next < g_events.size() && EventTime(g_events[g_next]) == time) {
+      Deliver(g_events[g_next++]);
+    }
+    if (wake_on_input || CloseRequested()) return;
+  }
+  if (deadline > limit) Exhausted();
+  if (deadline > g_now) g_now = deadline;
+}
+
+void Poll() {}
+void Present() {}
+void Tone(unsigned) {}
+void Close() {}
+
+constexpr Backend kHeadless = {"headless", Open, Now, Sleep, Poll, Present, Tone, Close};
+constexpr Backend kNone = {"none", OpenNoAdapter, Now, Sleep, Poll, Present, Tone, Close};
+
+}  // namespace
+
+void SetKeyScript(std::vector<ScriptEvent> events) {
+  g_events = std::move(events);
+  g_next = 0;
+  g_now = 0;
+}
+
+const Backend& HeadlessBackend() {
+  return kHeadless;
+}
+const Backend& NoneBackend() {
+  return kNone;
+}
+
+}  // namespace pc::detail

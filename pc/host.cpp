@@ -1,0 +1,196 @@
+// Starting and ending the PC: the choice of backend, the exit chain, the
+// close requests (window, script, SIGINT, SIGTERM) and the layer's failures.
+#include "pc/host.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "pc/headless/headless.h"
+#include "pc/headless/key_script.h"
+#include "pc/keyboard.h"
+#include "pc/keys.h"
+#include "pc/machine.h"
+#include "pc/state.h"
+
+namespace pc {
+
+ExitProcedure ExitProc = nullptr;
+
+namespace detail {
+
+namespace {
+
+const Backend* g_backend = nullptr;
+bool g_started = false;
+bool g_adapter_present = true;
+WindowSettings g_window_settings;
+
+CloseHandler g_close_handler = nullptr;
+bool g_close_pending = false;  // a request waits for the handler
+bool g_close_handled = false;  // the handler has been called
+std::atomic<bool> g_signal_close{false};
+int g_delivery_depth = 0;
+
+SnapshotHook g_snapshot_hook = nullptr;
+
+void OnSignal(int) {
+  g_signal_close.store(true);
+}
+
+void InstallSignalHandlers() {
+  struct sigaction action = {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+std::vector<ScriptEvent> ReadKeyScript(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  if (file) text << file.rdbuf();
+  if (!file || file.bad()) RefuseSetting("PCHOST_KEYS: cannot read \"" + path + "\"");
+  std::vector<ScriptEvent> events;
+  std::string error;
+  if (!ParseKeyScript(text.str(), &events, &error)) RefuseSetting("PCHOST_KEYS: " + error);
+  return events;
+}
+
+}  // namespace
+
+const Backend& ActiveBackend() {
+  return g_backend ? *g_backend : HeadlessBackend();
+}
+bool AdapterPresent() {
+  return g_adapter_present;
+}
+const AdapterSettings& Adapter() {
+  return GetSettings().adapter;
+}
+bool VirtualClock() {
+  return &ActiveBackend() != &WindowBackend();
+}
+const WindowSettings& GetWindowSettings() {
+  return g_window_settings;
+}
+
+bool InsideDelivery() {
+  return g_delivery_depth > 0;
+}
+void EnterDelivery() {
+  ++g_delivery_depth;
+}
+void LeaveDelivery() {
+  --g_delivery_depth;
+}
+
+bool CloseRequested() {
+  return g_close_pending || g_signal_close.load();
+}
+
+void DeliverClose() {
+  if (g_close_handler == nullptr) {
+    const Key esc = KeyFromName("Esc");
+    DeliverKey(esc, true);
+    DeliverKey(esc, false);
+  } else if (!g_close_handled) {
+    g_close_pending = true;
+  }
+}
+
+void HandleCloseRequest() {
+  if (InsideDelivery()) return;
+  if (g_signal_close.exchange(false)) DeliverClose();
+  if (g_close_pending) {
+    g_close_pending = false;
+    g_close_handled = true;
+    g_close_handler();
+  }
+}
+
+void CallSnapshotHook(const std::string& path_stem) {
+  if (g_snapshot_hook) g_snapshot_hook(path_stem);
+}
+
+}  // namespace detail
+
+void SetCloseHandler(CloseHandler handler) {
+  detail::g_close_handler = handler;
+}
+void SetSnapshotHook(SnapshotHook hook) {
+  detail::g_snapshot_hook = hook;
+}
+
+void Start(int argc, char** argv, const StartOptions& options) {
+  using namespace detail;
+  if (g_started) return;
+  SetArguments(argc, argv);
+  ReadSettings();
+  const Settings& settings = GetSettings();
+  g_window_settings.title = options.title ? options.title : "";
+  g_window_settings.fullscreen =
+      settings.fullscreen >= 0 ? settings.fullscreen == 1 : options.fullscreen;
+  g_window_settings.scale = settings.scale;
+  std::vector<ScriptEvent> events;
+  if (!settings.keys_path.empty()) events = ReadKeyScript(settings.keys_path);
+
+  if (settings.video == "headless") {
+    g_backend = &HeadlessBackend();
+  } else if (settings.video == "none") {
+    g_backend = &NoneBackend();
+  } else {
+    g_backend = &WindowBackend();
+  }
+  SetKeyScript(std::move(events));
+  InstallSignalHandlers();
+  g_started = true;
+  g_adapter_present = g_backend->Open();
+  ResetMachine();
+}
+
+void Exit(int code) {
+  using namespace detail;
+  // A call from inside the ending (an exit procedure that ends the program
+  // again, a snapshot that cannot be written) goes on from where the ending
+  // stands, so every step runs once and the last code wins.
+  static int stage = 0;
+  static int exit_code = 0;
+  exit_code = code;
+  if (stage == 0) {
+    stage = 1;
+    const std::string& name = GetSettings().snapshot_exit;
+    if (!name.empty()) WriteSnapshot(name);
+  }
+  if (stage == 1) {
+    while (ExitProc != nullptr) {
+      const ExitProcedure procedure = ExitProc;
+      ExitProc = nullptr;
+      procedure();
+    }
+    stage = 2;
+  }
+  if (stage == 2) {
+    stage = 3;
+    ShowTextScreenAtExit();
+  }
+  if (stage == 3) {
+    stage = 4;
+    if (g_started) g_backend->Close();
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::exit(exit_code);
+}
+
+void Fatal(const char* message, int code) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "pc: %s\n", message);
+  std::fflush(stderr);
+  Exit(code);
+}
+
+}  // namespace pc

@@ -1,0 +1,29 @@
+// The input status register and the retrace waits: bit 3 of port 3DAh is set
+// for 1 ms at the start of each 1/70 s refresh, and the waits let the clock
+// run to the edge they look for instead of spinning on the port.
+#include "pc/pc_time.h"
+#include "pc/state.h"
+#include "pc/video.h"
+
+namespace pc {
+
+uint8_t InputStatus() {
+  detail::PollPorts();
+  // Bit 0 (display disabled) is set along with bit 3 during the retrace.
+  return detail::InRetrace(detail::Now()) ? 0x09 : 0x00;
+}
+
+void WaitWhileRetrace() {
+  const uint64_t now = detail::Now();
+  if (!detail::InRetrace(now)) return;
+  detail::PassTimeUntil(detail::RetraceStart(detail::RetraceAt(now)) + detail::kRetraceLengthNs);
+}
+
+void WaitUntilRetrace() {
+  const uint64_t now = detail::Now();
+  if (detail::InRetrace(now)) return;
+  detail::PassTimeUntil(detail::RetraceStart(detail::RetraceAt(now) + 1));
+  detail::ActiveBackend().Present();
+}
+
+}  // namespace pc

@@ -1,0 +1,43 @@
+// The BIOS tick count, the DOS time of day and the millisecond delay, all
+// read from the backend's one clock.
+#include "pc/timer.h"
+
+#include <ctime>
+
+#include "pc/pc_time.h"
+#include "pc/state.h"
+
+namespace pc {
+
+uint32_t BiosTicks() {
+  detail::PollPorts();
+  return static_cast<uint32_t>(detail::BiosTicksAt(detail::Now()));
+}
+
+TimeOfDay GetTimeOfDay() {
+  detail::PollPorts();
+  uint32_t hundredths = 0;
+  if (detail::VirtualClock()) {
+    hundredths = detail::HundredthsAt(detail::GetSettings().clock_hundredths, detail::Now());
+  } else {
+    timespec now = {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local = {};
+    localtime_r(&now.tv_sec, &local);
+    hundredths = static_cast<uint32_t>(
+        ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 + now.tv_nsec / 10000000);
+    hundredths %= detail::kHundredthsPerDay;  // a leap second counts as the day's last
+  }
+  TimeOfDay time;
+  time.hundredths = static_cast<uint8_t>(hundredths % 100);
+  time.seconds = static_cast<uint8_t>(hundredths / 100 % 60);
+  time.minutes = static_cast<uint8_t>(hundredths / 6000 % 60);
+  time.hours = static_cast<uint8_t>(hundredths / 360000);
+  return time;
+}
+
+void DelayMs(unsigned milliseconds) {
+  detail::PassTimeUntil(detail::Now() + uint64_t{milliseconds} * 1000000);
+}
+
+}  // namespace pc

@@ -1,0 +1,127 @@
+// The VGA side of the adapter: the BIOS mode calls, the mode 13h frame, the
+// DAC palette and what the backends show of them.
+#include "pc/video.h"
+
+#include <cstring>
+
+#include "pc/default_palette.h"
+#include "pc/machine.h"
+#include "pc/state.h"
+#include "pc/video_state.h"
+
+namespace pc {
+
+namespace detail {
+
+namespace {
+
+VideoState g_video;
+uint8_t g_display[kDisplayBytes];
+uint8_t g_scratch[kWindowBytes];
+uint8_t g_palette[256 * 3];
+
+}  // namespace
+
+VideoState& Video() {
+  return g_video;
+}
+uint8_t* DisplayMemory() {
+  return g_display;
+}
+uint8_t* ScratchWindow() {
+  return g_scratch;
+}
+
+void LoadDefaultPalette() {
+  std::memcpy(g_palette, kDefaultPalette.data(), sizeof g_palette);
+}
+
+void ClearDisplayMemory() {
+  std::memset(g_display, 0, sizeof g_display);
+  std::memset(g_scratch, 0, sizeof g_scratch);
+}
+
+void FinishModeSet(uint16_t mode, int width, int height) {
+  g_video.mode = mode;
+  g_video.width = width;
+  g_video.height = height;
+  g_video.window_base = 0;
+  ClearDisplayMemory();
+  LoadDefaultPalette();
+  if (mode == kTextMode) ClearTextScreen();
+  ActiveBackend().Present();
+}
+
+void ResetMachine() {
+  g_video = VideoState{};
+  ClearDisplayMemory();
+  LoadDefaultPalette();
+  ClearTextScreen();
+  ResetKeyboard();
+}
+
+bool InTextMode() {
+  return !AdapterPresent() || g_video.width == 0;
+}
+
+Picture VisiblePicture() {
+  if (InTextMode()) return Picture{g_display, 0, 0, g_palette};
+  return Picture{g_display, g_video.width, g_video.height, g_palette};
+}
+
+}  // namespace detail
+
+bool DisplayCombination(uint8_t* active_display) {
+  if (!detail::AdapterPresent() || !detail::Adapter().dcc) return false;
+  *active_display = 8;  // VGA with an analogue colour display
+  return true;
+}
+
+uint8_t GetVideoMode() {
+  if (!detail::AdapterPresent()) return kTextMode;
+  return static_cast<uint8_t>(detail::g_video.mode & 0xFF);
+}
+
+void SetVideoMode(uint8_t mode) {
+  if (!detail::AdapterPresent()) return;
+  if (mode == kVgaMode) {
+    detail::FinishModeSet(mode, 320, 200);
+  } else if (mode == kTextMode) {
+    detail::FinishModeSet(mode, 0, 0);
+  }
+}
+
+uint8_t* VideoMemory() {
+  using detail::g_video;
+  if (g_video.mode > 0xFF) {  // a VESA mode: the usable window
+    if (g_video.window_base > static_cast<uint32_t>(g_video.width) * g_video.height) {
+      return detail::g_scratch;
+    }
+    return detail::g_display + g_video.window_base;
+  }
+  return detail::g_display;
+}
+
+void SetPaletteEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
+  // The DAC keeps the low six bits of each component.
+  uint8_t* entry = detail::g_palette + index * 3;
+  entry[0] = red & 0x3F;
+  entry[1] = green & 0x3F;
+  entry[2] = blue & 0x3F;
+}
+
+void GetPaletteEntry(uint8_t index, uint8_t* red, uint8_t* green, uint8_t* blue) {
+  const uint8_t* entry = detail::g_palette + index * 3;
+  *red = entry[0];
+  *green = entry[1];
+  *blue = entry[2];
+}
+
+void LoadPaletteBlock(uint8_t first, unsigned count, const uint8_t* rgb) {
+  // The DAC's index wraps past entry 255.
+  for (unsigned i = 0; i < count; ++i) {
+    SetPaletteEntry(static_cast<uint8_t>(first + i), rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]);
+  }
+}
+
+}  // namespace pc

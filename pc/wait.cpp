@@ -1,0 +1,35 @@
+// How the program's calls let time pass: every wait of the layer ends up in
+// the backend's Sleep through these few functions, and close requests are
+// handled on the way out of each.
+#include "pc/state.h"
+
+namespace pc::detail {
+
+uint64_t Now() {
+  return ActiveBackend().Now();
+}
+
+void PassTimeUntil(uint64_t deadline) {
+  if (InsideDelivery()) return;  // a keyboard handler must not wait
+  HandleCloseRequest();
+  const Backend& backend = ActiveBackend();
+  while (backend.Now() < deadline) {
+    backend.Sleep(deadline, false);
+    HandleCloseRequest();
+  }
+}
+
+void WaitForInput(uint64_t deadline) {
+  if (InsideDelivery()) return;
+  HandleCloseRequest();
+  ActiveBackend().Sleep(deadline, true);
+  HandleCloseRequest();
+}
+
+void PollPorts() {
+  if (InsideDelivery()) return;
+  ActiveBackend().Poll();
+  HandleCloseRequest();
+}
+
+}  // namespace pc::detail
