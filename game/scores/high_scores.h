@@ -28,8 +28,10 @@ void ResetHighScores();
 // False (default table) when core::ScoreFileName cannot be opened for
 // reading and writing; entries the file does not hold whole stay default.
 bool LoadHighScores();
-// Replaces the file as a whole: true once the new table is in place; false,
-// with the old file untouched, when it could not be written.
+// Writes a new file beside the old one and renames it over it, so the old
+// table stays whole until the new one is; in a folder that takes no new files
+// a writable file is rewritten in place. True once the new table is stored;
+// false, silently, where the file cannot be created or written.
 bool SaveHighScores();
 void ScrambleName(uint8_t block[NameLength + 1]);
 

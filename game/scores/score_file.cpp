@@ -86,8 +86,9 @@ void DecodeEntry(int i, const uint8_t* in) {
 
 // Where the table goes and with which permissions: the file a link points
 // at, or the new file. False where creating or truncating it would fail.
-bool PrepareTarget(const std::string& name, std::string* target, mode_t* mode) {
+bool PrepareTarget(const std::string& name, std::string* target, mode_t* mode, bool* exists) {
   struct stat info;
+  *exists = false;
   if (stat(name.c_str(), &info) != 0) {
     if (errno != ENOENT) return false;
     const mode_t mask = umask(0);
@@ -104,7 +105,22 @@ bool PrepareTarget(const std::string& name, std::string* target, mode_t* mode) {
   close(probe);
   *target = resolved;
   *mode = info.st_mode & 07777;
+  *exists = true;
   return true;
+}
+
+void EncodeTable(uint8_t* data) {
+  for (int i = 0; i < HighScoreCount; ++i) EncodeEntry(i, data + i * kEntryBytes);
+}
+
+bool OverwriteInPlace(const std::string& target) {
+  const int fd = open(target.c_str(), O_WRONLY);
+  if (fd < 0) return false;
+  uint8_t data[kFileBytes];
+  EncodeTable(data);
+  bool written = WriteFully(fd, data, sizeof data) && ftruncate(fd, kFileBytes) == 0;
+  written = (close(fd) == 0) && written;
+  return written;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -161,15 +177,19 @@ bool LoadHighScores() {
 bool SaveHighScores() {
   std::string target;
   mode_t mode = 0;
-  if (core::ScoreFileName.empty() || !PrepareTarget(core::ScoreFileName, &target, &mode)) {
+  bool exists = false;
+  if (core::ScoreFileName.empty() || !PrepareTarget(core::ScoreFileName, &target, &mode, &exists)) {
     return false;
   }
   std::string temp = FolderOf(target) + "/.vorblix-save-XXXXXX";
   const int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-
+  if (fd < 0) {
+    // A folder that takes no new files around a file that may be written
+    // (a shared score file): rewrite that file where it is.
+    return exists && OverwriteInPlace(target);
+  }
   uint8_t data[kFileBytes];
-  for (int i = 0; i < HighScoreCount; ++i) EncodeEntry(i, data + i * kEntryBytes);
+  EncodeTable(data);
   bool written = fchmod(fd, mode) == 0 && WriteFully(fd, data, sizeof data) && fsync(fd) == 0;
   written = (close(fd) == 0) && written;
   if (!written || rename(temp.c_str(), target.c_str()) != 0) {

@@ -1,0 +1,369 @@
+// The high-score file: its name beside the program, the 1,020-byte format,
+// and what loading and saving do with missing, short, long, garbled,
+// read-only and unwritable files.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/core/main_program.h"
+#include "game/core/random.h"
+#include "game/scores/high_scores.h"
+
+namespace vorblix::scores {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+Bytes ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const Bytes& data) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+}
+
+// The mask sequence is this program's own choice; scrambling a block of
+// zeros shows it, and the fixtures below are composed from it by hand.
+Bytes Mask() {
+  uint8_t block[NameLength + 1] = {};
+  ScrambleName(block);
+  return Bytes(block, block + sizeof block);
+}
+
+// One 85-byte entry: length byte, characters, filler, scrambled; then the
+// score, least significant byte first.
+Bytes Entry(const std::string& name, int32_t score, uint8_t length_byte, uint8_t filler = 0) {
+  const Bytes mask = Mask();
+  Bytes entry(kEntryBytes, 0);
+  entry[0] = length_byte;
+  for (int p = 1; p <= NameLength; ++p) {
+    entry[p] = p <= static_cast<int>(name.size()) ? static_cast<uint8_t>(name[p - 1]) : filler;
+  }
+  for (int p = 0; p <= NameLength; ++p) entry[p] ^= mask[p];
+  const uint32_t u = static_cast<uint32_t>(score);
+  for (int k = 0; k < 4; ++k) entry[81 + k] = static_cast<uint8_t>(u >> (8 * k));
+  return entry;
+}
+Bytes Entry(const std::string& name, int32_t score) {
+  return Entry(name, score, static_cast<uint8_t>(name.size()));
+}
+
+Bytes TableFile(const std::vector<Bytes>& entries) {
+  Bytes file;
+  for (const Bytes& e : entries) file.insert(file.end(), e.begin(), e.end());
+  return file;
+}
+
+void SetEntry(int i, const std::string& name, int32_t score) {
+  std::memset(HighNames[i], 0, sizeof HighNames[i]);
+  HighNames[i][0] = static_cast<uint8_t>(name.size());
+  std::memcpy(&HighNames[i][1], name.data(), name.size());
+  HighScores[i] = score;
+}
+
+void ExpectDefaultEntry(int i) {
+  EXPECT_EQ(HighName(i), "Empty") << "entry " << i;
+  EXPECT_EQ(HighScores[i], 0) << "entry " << i;
+}
+
+// Runs body in a child process that cannot pass file permissions the way
+// root can (it becomes nobody when the tests run as root); true when body
+// returned true.
+bool AsUnprivileged(const std::function<bool()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    _exit(body() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class ScoreFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* base = std::getenv("TMPDIR");
+    std::string templ = std::string(base && *base ? base : "/tmp") + "/scores-XXXXXX";
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    dir_ = templ;
+    chmod(dir_.c_str(), 0777);  // reachable for the unprivileged child too
+    file_ = dir_ + "/VORBLIX.HIS";
+    core::ScoreFileName = file_;
+    ResetHighScores();
+  }
+  void TearDown() override {
+    chmod(dir_.c_str(), 0777);
+    fs::remove_all(dir_);
+  }
+  std::set<std::string> FilesInFolder() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
+    return names;
+  }
+  void FillSampleTable() {
+    const std::string names[HighScoreCount] = {
+        "ANN LEE", "", std::string(80, 'W'), "O'NEIL, J.", "X", "[9;9]", "A-B/C", "Z", "Y", "V",
+        "U",       "T"};
+    const int32_t scores[HighScoreCount] = {INT32_MAX, 123456, 70000, 4321, 256,    255,
+                                            1,         0,      -1,    -2,   -65536, INT32_MIN};
+    for (int i = 0; i < HighScoreCount; ++i) SetEntry(i, names[i], scores[i]);
+  }
+
+  std::string dir_;
+  std::string file_;
+};
+
+TEST_F(ScoreFile, SavedTableLoadsBackWithSignedScoresInTheClear) {
+  FillSampleTable();
+  uint8_t names[HighScoreCount][NameLength + 1];
+  int32_t scores[HighScoreCount];
+  std::memcpy(names, HighNames, sizeof names);
+  std::memcpy(scores, HighScores, sizeof scores);
+
+  ASSERT_TRUE(SaveHighScores());
+  const Bytes file = ReadBytes(file_);
+  ASSERT_EQ(file.size(), 1020u);
+  EXPECT_EQ(FilesInFolder(), std::set<std::string>{"VORBLIX.HIS"});
+  // Entry 9 holds -2: four bytes, two's complement, least significant first.
+  EXPECT_EQ(Bytes(file.begin() + 9 * 85 + 81, file.begin() + 10 * 85),
+            (Bytes{0xFE, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(Bytes(file.begin() + 81, file.begin() + 85), (Bytes{0xFF, 0xFF, 0xFF, 0x7F}));
+
+  ResetHighScores();
+  ASSERT_TRUE(LoadHighScores());
+  EXPECT_EQ(std::memcmp(names, HighNames, sizeof names), 0);
+  EXPECT_EQ(std::memcmp(scores, HighScores, sizeof scores), 0);
+  EXPECT_EQ(HighName(0), "ANN LEE");
+  EXPECT_EQ(HighName(1), "");
+  EXPECT_EQ(HighScores[11], INT32_MIN);
+}
+
+TEST_F(ScoreFile, TwoSavesDifferOnlyInTheFillerAndLoadAlike) {
+  FillSampleTable();
+  core::RandomSeed = 1;
+  ASSERT_TRUE(SaveHighScores());
+  const Bytes first = ReadBytes(file_);
+  core::RandomSeed = 99999;
+  ASSERT_TRUE(SaveHighScores());
+  const Bytes second = ReadBytes(file_);
+  ASSERT_EQ(first.size(), 1020u);
+  ASSERT_EQ(second.size(), 1020u);
+  EXPECT_NE(first, second);
+
+  const Bytes mask = Mask();
+  for (int i = 0; i < HighScoreCount; ++i) {
+    const int length = HighNames[i][0];
+    for (int p = 0; p < kEntryBytes; ++p) {
+      const size_t at = static_cast<size_t>(i * kEntryBytes + p);
+      const bool filler = p > length && p <= NameLength;
+      if (filler) {
+        // A filler byte at position j holds a number from 0 to 80 - j.
+        EXPECT_LE(second[at] ^ mask[p], 80 - p) << "entry " << i << " byte " << p;
+      } else {
+        EXPECT_EQ(first[at], second[at]) << "entry " << i << " byte " << p;
+      }
+    }
+  }
+
+  uint8_t names[HighScoreCount][NameLength + 1];
+  WriteBytes(file_, first);
+  ASSERT_TRUE(LoadHighScores());
+  std::memcpy(names, HighNames, sizeof names);
+  WriteBytes(file_, second);
+  ASSERT_TRUE(LoadHighScores());
+  EXPECT_EQ(std::memcmp(names, HighNames, sizeof names), 0);
+}
+
+TEST_F(ScoreFile, FillerDrawsFromTheGamesGeneratorOnlyForShortNames) {
+  for (int i = 0; i < HighScoreCount; ++i) SetEntry(i, std::string(80, 'M'), 5);
+  core::RandomSeed = 12345;
+  ASSERT_TRUE(SaveHighScores());
+  EXPECT_EQ(core::RandomSeed, 12345u);
+
+  SetEntry(4, "", 5);
+  ASSERT_TRUE(SaveHighScores());
+  EXPECT_NE(core::RandomSeed, 12345u);
+}
+
+TEST_F(ScoreFile, MissingFileGivesTheDefaultTableAndIsCreatedOnSave) {
+  InsertHighScore("LEFT OVER", 77);
+  EXPECT_FALSE(LoadHighScores());
+  for (int i = 0; i < HighScoreCount; ++i) ExpectDefaultEntry(i);
+  ASSERT_TRUE(SaveHighScores());
+  EXPECT_EQ(ReadBytes(file_).size(), 1020u);
+  ASSERT_TRUE(LoadHighScores());
+  for (int i = 0; i < HighScoreCount; ++i) ExpectDefaultEntry(i);
+}
+
+TEST_F(ScoreFile, ShortFileFillsOnlyTheEntriesItHoldsWhole) {
+  Bytes file = TableFile({Entry("FIRST", 900), Entry("SECOND", 800)});
+  file.resize(85 + 84);  // the second entry lacks its last score byte
+  WriteBytes(file_, file);
+  ASSERT_TRUE(LoadHighScores());
+  EXPECT_EQ(HighName(0), "FIRST");
+  EXPECT_EQ(HighScores[0], 900);
+  for (int i = 1; i < HighScoreCount; ++i) ExpectDefaultEntry(i);
+
+  WriteBytes(file_, {});
+  ASSERT_TRUE(LoadHighScores());
+  for (int i = 0; i < HighScoreCount; ++i) ExpectDefaultEntry(i);
+}
+
+TEST_F(ScoreFile, LongFileIsReadToByte1020AndSavedAt1020) {
+  std::vector<Bytes> entries;
+  for (int i = 0; i < HighScoreCount + 1; ++i)
+    entries.push_back(Entry("N" + std::to_string(i), 50 - i));
+  Bytes file = TableFile(entries);
+  file.insert(file.end(), 300, 0xAA);
+  WriteBytes(file_, file);
+  ASSERT_TRUE(LoadHighScores());
+  EXPECT_EQ(HighName(11), "N11");
+  EXPECT_EQ(HighScores[11], 39);
+  ASSERT_TRUE(SaveHighScores());
+  EXPECT_EQ(ReadBytes(file_).size(), 1020u);
+}
+
+TEST_F(ScoreFile, GarbledFileLoadsWithEveryNameCutTo80) {
+  Bytes file(1020);
+  for (size_t i = 0; i < file.size(); ++i) file[i] = static_cast<uint8_t>(i * 37 + 11);
+  WriteBytes(file_, file);
+  ASSERT_TRUE(LoadHighScores());
+  for (int i = 0; i < HighScoreCount; ++i) {
+    EXPECT_LE(HighNames[i][0], 80) << "entry " << i;
+    const size_t at = static_cast<size_t>(i * 85 + 81);
+    const uint32_t raw = file[at] | file[at + 1] << 8 | file[at + 2] << 16 |
+                         static_cast<uint32_t>(file[at + 3]) << 24;
+    EXPECT_EQ(HighScores[i], static_cast<int32_t>(raw)) << "entry " << i;
+  }
+}
+
+TEST_F(ScoreFile, LengthByteAbove80KeepsTheFirst80Characters) {
+  const std::string q(80, 'Q');
+  WriteBytes(file_, TableFile({Entry(q, 10, 81), Entry(q, 9, 200), Entry(q, 8, 255),
+                               Entry("FIVE", 7, 4, 0x41)}));
+  ASSERT_TRUE(LoadHighScores());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(HighName(i), q) << "entry " << i;
+  EXPECT_EQ(HighName(3), "FIVE");
+  EXPECT_EQ(HighNames[3][5], 0);  // the filler after the name is not kept
+}
+
+TEST_F(ScoreFile, ReadOnlyFileGivesTheDefaultTableAndIsLeftAsItWas) {
+  const Bytes stored = TableFile({Entry("KEPT", 5000)});
+  WriteBytes(file_, stored);
+  chmod(file_.c_str(), 0444);
+  EXPECT_TRUE(AsUnprivileged([] {
+    InsertHighScore("NEW", 1);
+    const bool loaded = LoadHighScores();
+    const bool defaults = HighName(0) == "Empty" && HighScores[0] == 0;
+    InsertHighScore("NEW", 1);
+    return !loaded && defaults && !SaveHighScores();
+  }));
+  EXPECT_EQ(ReadBytes(file_), stored);
+  EXPECT_EQ(FilesInFolder(), std::set<std::string>{"VORBLIX.HIS"});
+}
+
+TEST_F(ScoreFile, ReadOnlyFolderTakesNoNewFile) {
+  chmod(dir_.c_str(), 0555);
+  EXPECT_TRUE(AsUnprivileged([] { return !LoadHighScores() && !SaveHighScores(); }));
+  EXPECT_TRUE(FilesInFolder().empty());
+}
+
+TEST_F(ScoreFile, ReadOnlyFolderWithAWritableFileRewritesItInPlace) {
+  WriteBytes(file_, TableFile({Entry("OLD", 1)}));
+  chmod(file_.c_str(), 0666);
+  chmod(dir_.c_str(), 0555);
+  EXPECT_TRUE(AsUnprivileged([] {
+    InsertHighScore("SHARED", 4000);
+    return SaveHighScores();
+  }));
+  EXPECT_EQ(FilesInFolder(), std::set<std::string>{"VORBLIX.HIS"});
+  ASSERT_TRUE(LoadHighScores());
+  EXPECT_EQ(HighName(0), "SHARED");
+  EXPECT_EQ(HighScores[0], 4000);
+}
+
+TEST_F(ScoreFile, SaveThatCannotWriteEveryByteLeavesTheOldFileWhole) {
+  const Bytes stored = TableFile(std::vector<Bytes>(12, Entry("OLD", 3)));
+  WriteBytes(file_, stored);
+  EXPECT_TRUE(AsUnprivileged([] {
+    // A file-size limit makes the write stop after 500 bytes.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{500, 500};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+    InsertHighScore("NEW", 100);
+    return !SaveHighScores();
+  }));
+  EXPECT_EQ(ReadBytes(file_), stored);
+  EXPECT_EQ(FilesInFolder(), std::set<std::string>{"VORBLIX.HIS"});
+}
+
+TEST_F(ScoreFile, BadPathsAndOtherKindsOfFileFallBackSilently) {
+  ASSERT_EQ(mkfifo((dir_ + "/PIPE.HIS").c_str(), 0666), 0);
+  fs::create_directory(dir_ + "/FOLDER.HIS");
+  for (const std::string& name :
+       {dir_ + "/missing/VORBLIX.HIS", dir_ + "/PIPE.HIS", dir_ + "/FOLDER.HIS", std::string()}) {
+    core::ScoreFileName = name;
+    InsertHighScore("GONE", 10);
+    EXPECT_FALSE(LoadHighScores()) << name;
+    ExpectDefaultEntry(0);
+    EXPECT_FALSE(SaveHighScores()) << name;
+  }
+  EXPECT_EQ(FilesInFolder(), (std::set<std::string>{"FOLDER.HIS", "PIPE.HIS"}));
+}
+
+TEST_F(ScoreFile, SaveThroughALinkWritesTheFileItPointsAt) {
+  fs::create_directory(dir_ + "/shared");
+  WriteBytes(dir_ + "/shared/real.his", {});
+  fs::create_symlink("shared/real.his", file_);
+  InsertHighScore("LINKED", 42);
+  ASSERT_TRUE(SaveHighScores());
+  EXPECT_TRUE(fs::is_symlink(file_));
+  EXPECT_EQ(ReadBytes(dir_ + "/shared/real.his").size(), 1020u);
+  ResetHighScores();
+  ASSERT_TRUE(LoadHighScores());
+  EXPECT_EQ(HighName(0), "LINKED");
+}
+
+TEST(ScoreFileName, ExtensionReplacedByHisAndFileNameUpperCased) {
+  struct Case {
+    const char* program;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"C:\\GAMES\\VORBLIX.EXE", "C:\\GAMES\\VORBLIX.HIS"},
+      {"C:\\GAMES\\vorblix.exe", "C:\\GAMES\\VORBLIX.HIS"},
+      {"C:\\V1.0\\GAME", "C:\\V1.HIS"},  // the search crosses the separator
+      {"/home/ann/games/vorblix.exe", "/home/ann/games/VORBLIX.HIS"},
+      {"/home/ann/Games.Old/blocks.bin", "/home/ann/Games.Old/BLOCKS.HIS"},
+      {"/opt/v1.0/vorblix", "/opt/V1.HIS"},
+      {"/srv/arcade.d/vorblix", "/srv/ARCADE.HIS"},
+      {"/usr/games/vorblix", "VORBLIX.HIS"},
+      {"vorblix", "VORBLIX.HIS"},
+      {"", "VORBLIX.HIS"},
+      {"game.", "GAME.HIS"},
+      {"a.b.c", "A.B.HIS"},
+      {"/x/.hidden", "/x/.HIS"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ScoreFileNameFor(c.program), c.file) << c.program;
+}
+
+}  // namespace
+}  // namespace vorblix::scores
