@@ -8,6 +8,7 @@
 #include "game/core/game_state.h"
 #include "game/core/random.h"
 #include "game/core/screen_name.h"
+#include "game/scores/high_scores.h"
 #include "pc/video.h"
 
 namespace vorblix::core {
@@ -28,6 +29,28 @@ void Flag(std::string& out, const char* name, bool value) {
   out += "\": ";
   out += value ? "true" : "false";
   out += ",\n";
+}
+
+// A name from the table as a JSON string; bytes outside printable ASCII
+// are written as \u escapes.
+void Name(std::string& out, const uint8_t* name) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  const int length = name[0] > scores::NameLength ? scores::NameLength : name[0];
+  for (int i = 1; i <= length; ++i) {
+    const uint8_t ch = name[i];
+    if (ch == '"' || ch == '\\') {
+      out += '\\';
+      out += static_cast<char>(ch);
+    } else if (ch < 0x20 || ch >= 0x7F) {
+      out += "\\u00";
+      out += kHex[ch >> 4];
+      out += kHex[ch & 15];
+    } else {
+      out += static_cast<char>(ch);
+    }
+  }
+  out += '"';
 }
 
 }  // namespace
@@ -72,6 +95,13 @@ std::string GameStateJson() {
   Flag(out, "GameOver", s.GameOver);
   Field(out, "TopScore", TopScore);
   Field(out, "RandomSeed", RandomSeed);
+  out += "  \"high_scores\": [";
+  for (int i = 0; i < scores::HighScoreCount; ++i) {
+    out += i == 0 ? "{\"name\": " : ", {\"name\": ";
+    Name(out, scores::HighNames[i]);
+    out += ", \"score\": " + std::to_string(scores::HighScores[i]) + "}";
+  }
+  out += "],\n";
   out += "  \"palette_44_254\": [";
   for (int i = 44; i <= 254; ++i) {
     uint8_t r = 0, g = 0, b = 0;
