@@ -1,0 +1,80 @@
+// The shared set-up of the PC layer's tests.
+#include "tests/pc/machine_fixture.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "pc/headless/headless.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/settings.h"
+#include "pc/state.h"
+
+namespace pc_test {
+
+namespace {
+
+std::vector<ByteAt> g_received;
+
+void Record() {
+  g_received.push_back({pc::ReadKeyboardPort(), pc::detail::Now()});
+}
+
+}  // namespace
+
+void FreshMachine(const std::string& script) {
+  std::vector<pc::detail::ScriptEvent> events;
+  std::string error;
+  ASSERT_TRUE(pc::detail::ParseKeyScript(script, &events, &error)) << error;
+  pc::detail::SetKeyScript(std::move(events));
+  pc::detail::ResetMachine();
+  pc::ExitProc = nullptr;
+  g_received.clear();
+}
+
+void RecordBytes() {
+  g_received.clear();
+  pc::SetKeyboardVector(Record);
+}
+
+const std::vector<ByteAt>& Received() {
+  return g_received;
+}
+
+std::vector<uint8_t> ReceivedBytes() {
+  std::vector<uint8_t> bytes;
+  for (const ByteAt& b : g_received) bytes.push_back(b.byte);
+  return bytes;
+}
+
+void SetEnv(const char* name, const std::string& value) {
+  if (value.empty()) {
+    unsetenv(name);
+  } else {
+    setenv(name, value.c_str(), 1);
+  }
+}
+
+void ReloadSettings() {
+  pc::detail::ReadSettings();
+}
+
+std::string TempDir() {
+  std::string pattern = ::testing::TempDir() + "pc_test_XXXXXX";
+  char* made = mkdtemp(pattern.data());
+  EXPECT_NE(made, nullptr);
+  return pattern + "/";
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+}  // namespace pc_test
