@@ -16,7 +16,11 @@ void FillSquareWave(int16_t* out, int count, uint32_t hertz, int rate, uint32_t*
     for (int i = 0; i < count; ++i) out[i] = 0;
     return;
   }
-  const uint32_t step = static_cast<uint32_t>((static_cast<uint64_t>(hertz) << 32) / rate);
+  // The step per sample, rounded to nearest so that the periods come out as
+  // long as they should on average.
+  const uint64_t whole = static_cast<uint64_t>(rate);
+  const uint32_t step =
+      static_cast<uint32_t>(((static_cast<uint64_t>(hertz) << 32) + whole / 2) / whole);
   uint32_t p = *phase;
   for (int i = 0; i < count; ++i) {
     out[i] = p < 0x80000000U ? kSpeakerLevel : static_cast<int16_t>(-kSpeakerLevel);

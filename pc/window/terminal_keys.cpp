@@ -84,8 +84,6 @@ const char* LetterKeyName(char letter) {
       return "F3";
     case 'S':
       return "F4";
-    case 'M':
-      return "Enter";  // keypad Enter in application mode
     default:
       return nullptr;
   }
@@ -140,7 +138,7 @@ uint8_t ParameterModifiers(const std::string& parameters) {
 void AddSequence(const std::string& text, std::vector<TerminalKey>* keys) {
   const char final_byte = text.back();
   if (text[1] == 'O') {
-    const char* name = LetterKeyName(final_byte);
+    const char* name = final_byte == 'M' ? "Enter" : LetterKeyName(final_byte);  // M: keypad Enter
     if (name) AddNamed(keys, name, ParameterModifiers("1;" + text.substr(2, text.size() - 3)));
     return;
   }
@@ -153,6 +151,8 @@ void AddSequence(const std::string& text, std::vector<TerminalKey>* keys) {
     return;
   }
   const std::string parameters = text.substr(2, text.size() - 3);
+  // Private parameters ("<", "?", ">") belong to reports (mouse, modes), not keys.
+  if (parameters.find_first_of("<?>") != std::string::npos) return;
   const uint8_t modifiers = ParameterModifiers(parameters);
   if (final_byte == '~') {
     const char* name = TildeKeyName(std::atoi(parameters.c_str()));

@@ -1,0 +1,88 @@
+// A small program on the window backend for the end-to-end tests. It says
+// through its exit code what reached it:
+//   key     mode 13h, a keyboard handler, a wait: the first make code
+//   nomod   the same, but modifier makes (Alt, Ctrl, Shift) and E0h are skipped
+//   repeat  the number of make codes of the first key until its break code
+//   close   like key, with a close handler that exits with 77
+//   adapter 1 when the display adapter answers, 0 when it is absent
+//   bios    text mode: each BIOS key as "AL,AH" on a line until Esc, exit 0
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "pc/dos.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/video.h"
+
+namespace {
+
+std::atomic<uint8_t> first_make{0};
+std::atomic<uint8_t> make_count{0};
+std::atomic<uint8_t> done{0};
+bool skip_modifiers = false;
+bool count_repeats = false;
+
+bool IsModifier(uint8_t code) {
+  return code == 0x38 || code == 0x1D || code == 0x2A || code == 0x36;
+}
+
+void OnKeyboard() {
+  const uint8_t byte = pc::ReadKeyboardPort();
+  if (byte == 0xE0 || done.load()) return;
+  const uint8_t first = first_make.load();
+  if (first == 0) {
+    if (byte >= 0x80 || (skip_modifiers && IsModifier(byte))) return;
+    first_make.store(byte);
+    make_count.store(1);
+    if (!count_repeats) done.store(1);
+    return;
+  }
+  if (byte == first) {
+    if (make_count.load() < 255) make_count.store(static_cast<uint8_t>(make_count.load() + 1));
+  } else if (byte == (first | 0x80)) {
+    done.store(1);
+  }
+}
+
+void OnClose() {
+  pc::SetVideoMode(pc::kTextMode);
+  pc::Exit(77);
+}
+
+void Write(const std::string& text) {
+  const std::string dollar = text + "$";
+  pc::WriteString(dollar.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "key";
+  pc::Start(argc, argv, {"pcwindowprobe", false});
+  uint8_t display = 0;
+  const bool adapter = pc::DisplayCombination(&display);
+  if (mode == "adapter") pc::Exit(adapter ? 1 : 0);
+  if (mode == "bios") {
+    Write("ready\r\n");
+    for (;;) {
+      const uint16_t pair = pc::ReadKey();
+      if ((pair & 0xFF) == 27) pc::Exit(0);
+      Write(std::to_string(pair & 0xFF) + "," + std::to_string(pair >> 8) + "\r\n");
+    }
+  }
+  if (!adapter) pc::Exit(100);
+  skip_modifiers = mode == "nomod";
+  count_repeats = mode == "repeat";
+  if (mode == "close") pc::SetCloseHandler(OnClose);
+  pc::SetVideoMode(pc::kVgaMode);
+  uint8_t* frame = pc::VideoMemory();
+  for (int i = 0; i < 64000; ++i) frame[i] = static_cast<uint8_t>(i / 320);  // rows of colours
+  pc::SetKeyboardVector(OnKeyboard);
+  while (!done.load()) pc::IdleForKey();
+  pc::SetKeyboardVector(nullptr);
+  pc::SetVideoMode(pc::kTextMode);
+  pc::Exit(count_repeats ? make_count.load() : first_make.load());
+}
