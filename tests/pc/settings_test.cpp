@@ -1,0 +1,108 @@
+// The PCHOST_* settings: what each accepts, and that a bad one is refused at
+// start with one line naming it and exit code 2.
+#include <gtest/gtest.h>
+
+#include "pc/host.h"
+#include "pc/settings.h"
+#include "tests/pc/machine_fixture.h"
+
+namespace {
+
+TEST(Settings, ClockAcceptsOnlyTimesInRange) {
+  struct Case {
+    const char* text;
+    bool ok;
+    uint32_t hundredths;
+  };
+  const Case cases[] = {
+      {"00:00:00.00", true, 0},       {"09:00:00.00", true, 3240000},
+      {"23:59:59.99", true, 8639999}, {"12:34:56.78", true, 4529678},
+      {"24:00:00.00", false, 0},      {"12:60:00.00", false, 0},
+      {"12:00:60.00", false, 0},      {"9:00:00.00", false, 0},
+      {"09:00:00", false, 0},         {"09:00:00.0a", false, 0},
+      {"09-00-00.00", false, 0},      {"", false, 0},
+  };
+  for (const Case& c : cases) {
+    uint32_t hundredths = 12345;
+    EXPECT_EQ(pc::detail::ParseClock(c.text, &hundredths), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(hundredths, c.hundredths) << c.text;
+    }
+  }
+}
+
+TEST(Settings, AdapterVariants) {
+  struct Case {
+    const char* text;
+    bool ok;
+    bool dcc, vesa;
+    int granularity, size, window;
+  };
+  const Case cases[] = {
+      {"vga", true, true, true, 64, 64, 0},
+      {"novesa", true, true, false, 64, 64, 0},
+      {"nodcc", true, false, true, 64, 64, 0},
+      {"gran=4,size=64,win=A", true, true, true, 4, 64, 0},
+      {"win=B", true, true, true, 64, 64, 1},
+      {"win=none", true, true, true, 64, 64, -1},
+      {"size=32,gran=8", true, true, true, 8, 32, 0},
+      {"gran=0", true, true, true, 0, 64, 0},
+      {"gran=65", false, false, false, 0, 0, 0},
+      {"size=0", false, false, false, 0, 0, 0},
+      {"win=C", false, false, false, 0, 0, 0},
+      {"gran=4,gran=8", false, false, false, 0, 0, 0},
+      {"gran=", false, false, false, 0, 0, 0},
+      {"gran=4,", false, false, false, 0, 0, 0},
+      {"ega", false, false, false, 0, 0, 0},
+      {"", false, false, false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    pc::detail::AdapterSettings adapter;
+    std::string error;
+    ASSERT_EQ(pc::detail::ParseAdapter(c.text, &adapter, &error), c.ok) << c.text;
+    if (!c.ok) {
+      EXPECT_FALSE(error.empty()) << c.text;
+      continue;
+    }
+    EXPECT_EQ(adapter.dcc, c.dcc) << c.text;
+    EXPECT_EQ(adapter.vesa, c.vesa) << c.text;
+    EXPECT_EQ(adapter.granularity_kb, c.granularity) << c.text;
+    EXPECT_EQ(adapter.size_kb, c.size) << c.text;
+    EXPECT_EQ(adapter.window, c.window) << c.text;
+  }
+}
+
+TEST(SettingsDeathTest, BadSettingIsRefusedWithOneLineAndCode2) {
+  struct Case {
+    const char* name;
+    const char* value;
+    const char* message;  // a regular expression for the whole of standard error
+  };
+  const Case cases[] = {
+      {"PCHOST_VIDEO", "vga", "^PCHOST_VIDEO: \"vga\" is not window, headless or none\n$"},
+      {"PCHOST_CLOCK", "25:00:00.00",
+       "^PCHOST_CLOCK: \"25:00:00.00\" is not a time HH:MM:SS.hh\n$"},
+      {"PCHOST_ADAPTER", "gran=x", "^PCHOST_ADAPTER: bad granularity \"x\" \\(0..64 KB\\)\n$"},
+      {"PCHOST_FULLSCREEN", "yes", "^PCHOST_FULLSCREEN: \"yes\" is not 0 or 1\n$"},
+      {"PCHOST_SCALE", "17", "^PCHOST_SCALE: \"17\" is not a scale 1..16\n$"},
+      {"PCHOST_SCALE", "0", "^PCHOST_SCALE: \"0\" is not a scale 1..16\n$"},
+      {"PCHOST_SNAPSHOT_EXIT", "../end",
+       "^PCHOST_SNAPSHOT_EXIT: \"../end\" is not a snapshot name"},
+  };
+  char name[] = "prog";
+  char* argv[] = {name, nullptr};
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          pc_test::SetEnv("PCHOST_VIDEO", "headless");
+          pc_test::SetEnv(c.name, c.value);
+          pc::Start(1, argv);
+          std::fputs("started\n", stderr);
+          pc::Exit(0);
+        },
+        testing::ExitedWithCode(2), c.message)
+        << c.name << "=" << c.value;
+  }
+}
+
+}  // namespace
