@@ -40,7 +40,10 @@ inline RunResult RunIn(const std::string& dir, const std::string& keys, const st
                  {"PCHOST_CLOCK", clock},
                  {"PCHOST_KEYS", dir + "/run.keys"},
                  {"PCHOST_SNAPSHOT", dir + "/snap-"}};
-  for (auto& e : extra_env) options.env.push_back(std::move(e));
+  for (auto& e : extra_env) {
+    std::erase_if(options.env, [&](const auto& old) { return old.first == e.first; });
+    options.env.push_back(std::move(e));
+  }
   return RunProgram(dir + "/VORBLIX.EXE", options);
 }
 
