@@ -92,11 +92,10 @@ TEST(KwMessages, MissingPictureWritesItsNameFirst) {
   for (const auto& c : cases) {
     // Pictures under near names: only the exact name counts.
     const std::string picture = Fixture("kw_small.gif");
-    const auto run = RunKw({.args = c.args,
-                            .keys = "@5 tap Space\n",
-                            .files = {{"my menu.gif", picture},
-                                      {"nothere", picture},
-                                      {"menu.pic.gif", picture}}});
+    const auto run = RunKw(
+        {.args = c.args,
+         .keys = "@5 tap Space\n",
+         .files = {{"my menu.gif", picture}, {"nothere", picture}, {"menu.pic.gif", picture}}});
     EXPECT_EQ(run.result.exit_code, 1) << c.name;
     EXPECT_EQ(run.result.out, c.name + kMissing + kTail) << c.name;
   }
