@@ -8,12 +8,6 @@ namespace vorblix::core {
 
 uint32_t RandomSeed = 0;
 
-uint16_t RandomBelow(uint16_t n) {
-  // The seed wraps modulo 2^32, as the 32-bit multiply of the original does.
-  RandomSeed = RandomSeed * 134775813u + 1u;
-  return static_cast<uint16_t>((static_cast<uint64_t>(RandomSeed) * n) >> 32);
-}
-
 void SeedRandomFromClock() {
   const pc::TimeOfDay now = pc::GetTimeOfDay();
   RandomSeed = (static_cast<uint32_t>(now.seconds) * 256u + now.hundredths) * 65536u +

@@ -11,6 +11,7 @@
 #include "game/graphics/block.h"
 #include "game/graphics/vga.h"
 #include "pc/speaker.h"
+#include "pc/video.h"
 
 namespace vorblix::core {
 
@@ -85,16 +86,21 @@ void Score(GameState& state, int32_t count) {
 // The fading of one marked cell: more random hits every frame, each one
 // darkening a pixel by one shade and the darkest shade to black.
 void FadeCell(GameState& state, int16_t x, int16_t y) {
+  // The frame is read and written straight, offsets wrapping at 64 KiB as
+  // GetPixel and PutPixel wrap them: up to 35,000 hits in one frame.
+  // The seed is held locally so that the frame's stores cannot alias it.
+  uint8_t* frame = pc::VideoMemory();
+  uint32_t seed = RandomSeed;
   const int hits = (state.VanishTimer * state.VanishTimer) / 2;
   for (int i = 0; i < hits; ++i) {
-    const auto dx = static_cast<int16_t>(RandomBelow(18));
-    const auto dy = static_cast<int16_t>(RandomBelow(14));
-    const auto px = static_cast<int16_t>(x + dx);
-    const auto py = static_cast<int16_t>(y + dy);
-    uint8_t p = graphics::GetPixel(px, py);
-    p = (p % 5 > 0) ? static_cast<uint8_t>(p - 1) : uint8_t{0};
-    graphics::PutPixel(px, py, p);
+    const uint16_t dx = RandomBelow(seed, 18);
+    const uint16_t dy = RandomBelow(seed, 14);
+    const auto offset =
+        static_cast<uint16_t>(static_cast<uint16_t>(y + dy) * 320u + static_cast<uint16_t>(x + dx));
+    const uint8_t p = frame[offset];
+    frame[offset] = (p % 5 > 0) ? static_cast<uint8_t>(p - 1) : uint8_t{0};
   }
+  RandomSeed = seed;
 }
 
 int Vanish(GameState& state) {
