@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/game_play_json.h"
 #include "tests/e2e/game_play_run.h"
 #include "tests/e2e/run_program.h"
 
@@ -32,32 +33,10 @@ std::string GarbledTableWithScoresOfMinusOne() {
 // makes) until the column is nearly full, the last blocks falling on their
 // own to the end of the game; a key leaves GAME OVER; the score of 0 beats
 // the stored -1, so the name is asked: "AB", Backspace, "C", Enter.
-constexpr const char* kFirstRun = R"(# play to game over, enter AC, quit on the table
-@20 tap Space
-@30 press Space
-+3 press Space
-+3 press Space
-+3 press Space
-+3 press Space
-+3 press Space
-+3 press Space
-+3 press Space
-+3 press Space
-+3 press Space
-+3 press Space
-+3 press Space
-+3 press Space
-+3 press Space
-+3 press Space
-+3 press Space
-+3 press Space
-+3 press Space
-+3 press Space
-+3 press Space
-+3 press Space
-+3 press Space
-+3 press Space
-@99 release Space
+std::string FirstRunKeys() {
+  std::string keys = "# play to game over, enter AC, quit on the table\n@20 tap Space\n";
+  for (int tick = 30; tick < 99; tick += 3) keys += "@" + std::to_string(tick) + " press Space\n";
+  return keys + R"(@99 release Space
 @400 snap gameover
 @410 tap Space
 @430 type AB
@@ -68,6 +47,7 @@ constexpr const char* kFirstRun = R"(# play to game over, enter AC, quit on the 
 @480 snap table
 @490 tap Esc
 )";
+}
 
 // The second run: Esc ends the game at once with 0 points, which again
 // beats the -1 entries but not the stored 0; Esc and its release do not
@@ -178,16 +158,25 @@ class ScoresTable : public ::testing::Test {
     EXPECT_TRUE(ReadIndexedPng(dir_ + "/snap-" + name + ".png", &image)) << name;
     return image;
   }
-  RunResult Run(const char* keys) {
+  // The screen the game said it showed at snapshot name.
+  std::string ScreenAt(const std::string& name) const {
+    json::Value state;
+    if (!json::Parse(ReadFile(dir_ + "/snap-" + name + ".state.json"), &state)) return "";
+    return state["screen"].text;
+  }
+  RunResult Run(const std::string& keys) {
     return RunIn(dir_, keys, kClock, {}, {{"PCHOST_SNAPSHOT_EXIT", "exit"}});
   }
   std::string dir_;
 };
 
 TEST_F(ScoresTable, NameTypedAfterGameOverIsStoredAndShownByTheNextRun) {
-  const RunResult first = Run(kFirstRun);
+  const RunResult first = Run(FirstRunKeys());
   ASSERT_EQ(first.exit_code, 0) << first.err;
   EXPECT_EQ(ReadFile(dir_ + "/VORBLIX.HIS").size(), 1020u);
+  EXPECT_EQ(ScreenAt("gameover"), "gameover");
+  EXPECT_EQ(ScreenAt("entry"), "entry");
+  EXPECT_EQ(ScreenAt("table"), "table");
 
   // The entry panel in its brick frame, the name in the blue-grey ramp.
   const IndexedImage entry = Snap("entry");
@@ -207,6 +196,7 @@ TEST_F(ScoresTable, NameTypedAfterGameOverIsStoredAndShownByTheNextRun) {
   const RunResult second = Run(kSecondRun);
   ASSERT_EQ(second.exit_code, 0) << second.err;
   EXPECT_EQ(ReadFile(dir_ + "/VORBLIX.HIS").size(), 1020u);
+  EXPECT_EQ(ScreenAt("entry"), "entry");
   EXPECT_GE(Snap("entry").at(80, 64), 44);
 
   const IndexedImage again = Snap("table");
