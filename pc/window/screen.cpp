@@ -8,6 +8,7 @@
 #include "pc/window/screen.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,6 +35,7 @@ struct ScreenState {
   std::vector<uint8_t> shown;  // the pixels last drawn
   uint8_t shown_palette[768] = {};
   bool dirty = true;
+  int event_fd = -1;  // the X server connection, when the window is on X11
 };
 ScreenState screen;
 
@@ -87,6 +89,14 @@ bool CreateWindow(Size picture) {
   screen.targets = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
   screen.max_texture = info.max_texture_width > 0 ? info.max_texture_width : 4096;
   ApplyCursor();
+  screen.event_fd = -1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (SDL_GetWindowWMInfo(screen.window, &wm) && wm.subsystem == SDL_SYSWM_X11) {
+    screen.event_fd = ConnectionNumber(wm.info.x11.display);
+  }
+#endif
   return true;
 }
 
@@ -232,9 +242,8 @@ bool ScreenIsOpen() {
   return screen.window != nullptr;
 }
 
-bool ScreenIsShown() {
-  return screen.window &&
-         (SDL_GetWindowFlags(screen.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+int ScreenEventDescriptor() {
+  return screen.window ? screen.event_fd : -1;
 }
 
 uint32_t ScreenWindowId() {

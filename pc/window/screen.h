@@ -16,8 +16,9 @@ void ScreenStop();
 // Shows `picture` (0 x 0: closes the window).
 void ScreenShow(const detail::Picture& picture);
 bool ScreenIsOpen();
-// Open and on the screen (not minimised): the window system wakes a wait.
-bool ScreenIsShown();
+// The window system's connection, to wait on for its events (-1: there is
+// none to wait on; wait through SDL instead).
+int ScreenEventDescriptor();
 uint32_t ScreenWindowId();
 
 // Draws the last picture again: the window was uncovered or resized.

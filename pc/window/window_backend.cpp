@@ -26,8 +26,11 @@ namespace pc::window {
 namespace {
 
 // The longest piece of a sleep: the bound on how late a close request (a
-// signal) is seen.
-constexpr uint64_t kLongestPieceNs = 20'000'000;
+// signal) is seen when the signal does not interrupt the wait itself (SDL's
+// own waits retry), and on the rare signal that lands between the check and
+// the wait.
+constexpr uint64_t kLongestSdlPieceNs = 20'000'000;
+constexpr uint64_t kLongestPieceNs = 100'000'000;
 // How often a busy program's port accesses look at the window's events.
 constexpr uint64_t kEventCheckNs = 2'000'000;
 
@@ -122,13 +125,23 @@ bool TakeInput(uint64_t now, bool waiting_for_key) {
 }
 
 // Blocks until `until` (ns since start) or until input may have arrived.
+// The window's events were all taken just before, so the X connection
+// becomes readable exactly when a new one comes.
 void WaitPiece(uint64_t now, uint64_t until) {
-  const uint64_t span = until - now;
-  if (ScreenIsShown() && span >= 1'000'000) {
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(span / 1'000'000));
-    return;
+  uint64_t span = until - now;
+  int fd = -1;
+  if (ScreenIsOpen()) {
+    fd = ScreenEventDescriptor();
+    if (fd < 0) {
+      span = std::min(span, kLongestSdlPieceNs);
+      if (span >= 1'000'000) {
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(span / 1'000'000));
+        return;
+      }
+    }
+  } else if (state.terminal_wanted) {
+    fd = TerminalDescriptor();
   }
-  const int fd = ScreenIsOpen() || !state.terminal_wanted ? -1 : TerminalDescriptor();
   struct pollfd ready {
     fd, POLLIN, 0
   };
