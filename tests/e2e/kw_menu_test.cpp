@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/e2e/run_program.h"
+#include "tests/e2e/kw_run.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ struct MenuRun {
 // line of next_keys on the menu that follows it.
 MenuRun RunMenu(const std::string& first_key, const std::string& next_keys,
                 const std::string& menu_picture = "") {
-  const std::string dir = e2e::MakeTempDir();
+  const std::string dir = kwtest::RunDirs.Make();
   for (const char* file : {"kw3", "kw6", "menu.gif", "back.gif"}) {
     const std::string from = std::string(BIN_DIR) + "/" + file;
     const std::string to = dir + "/" + file;
@@ -37,6 +37,7 @@ MenuRun RunMenu(const std::string& first_key, const std::string& next_keys,
   e2e::WriteFile(dir + "/next", next_keys);
   e2e::RunOptions options;
   options.args = {std::string(FIXTURE_DIR) + "/../../menu/menu.sh", dir};
+  options.working_dir = dir;
   options.env = {{"PCHOST_VIDEO", "headless"}, {"PCHOST_KEYS", dir + "/keys"}};
   MenuRun run;
   run.result = e2e::RunProgram("/bin/sh", options);
@@ -75,7 +76,7 @@ TEST(KwMenu, KeyboardTestThatCannotFinishStopsTheMenu) {
 }
 
 TEST(KwMenu, TheBuiltMenuPictureIsShown) {
-  const std::string dir = e2e::MakeTempDir();
+  const std::string dir = kwtest::RunDirs.Make();
   e2e::WriteFile(dir + "/keys", "@5 snap menu\n@10 tap Esc\n");
   e2e::RunOptions options;
   options.args = {"menu"};

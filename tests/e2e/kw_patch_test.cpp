@@ -24,6 +24,7 @@ const std::string kEnterMarker = "<----- ecrit 0 si ne veux pas ENTER apres le -
 e2e::RunResult Kwpatch(const std::vector<std::string>& args) {
   e2e::RunOptions options;
   options.args = args;
+  options.working_dir = kwtest::RunDirs.Make();
   return e2e::RunProgram(std::string(BIN_DIR) + "/kwpatch", options);
 }
 
@@ -41,7 +42,7 @@ std::string Listing(int digit, int space, int enter, size_t at) {
 }
 
 TEST(KwPatchTool, ReadsAndSetsTheThreeBytes) {
-  const std::string dir = e2e::MakeTempDir();
+  const std::string dir = kwtest::RunDirs.Make();
   const std::string file = dir + "/prog";
   const std::string head(1000, 'x');
   const std::string before = head + Block(5, 6, 7) + std::string(50, '\0');
@@ -88,7 +89,7 @@ TEST(KwPatchTool, RefusesFilesAndValuesItCannotTrust) {
       {"two values", good, {"1", "2"}, 2, "usage"},
   };
   for (const auto& c : cases) {
-    const std::string file = e2e::MakeTempDir() + "/prog";
+    const std::string file = kwtest::RunDirs.Make() + "/prog";
     e2e::WriteFile(file, c.contents);
     std::vector<std::string> args = {file};
     args.insert(args.end(), c.values.begin(), c.values.end());
@@ -131,7 +132,7 @@ TEST(KwCopies, DifferFromKwInTheirThreeBytesOnly) {
 }
 
 TEST(KwCopies, AByteChangedInTheFileChangesTheCopy) {
-  const std::string dir = e2e::MakeTempDir();
+  const std::string dir = kwtest::RunDirs.Make();
   const std::string copy = dir + "/mykw";
   std::string bytes = e2e::ReadFile(std::string(BIN_DIR) + "/kw6");  // Esc only
   // As with a byte editor: the byte right after each "->:".

@@ -2,13 +2,29 @@
 // the pictures a test needs, a key script, and what the run left behind.
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "tests/e2e/run_program.h"
 
 namespace kwtest {
+
+// The runs' folders, removed when the test program ends.
+struct TempDirs {
+  std::vector<std::string> dirs;
+  std::string Make() {
+    dirs.push_back(e2e::MakeTempDir());
+    return dirs.back();
+  }
+  ~TempDirs() {
+    std::error_code ignored;
+    for (const auto& d : dirs) std::filesystem::remove_all(d, ignored);
+  }
+};
+inline TempDirs RunDirs;
 
 struct KwRun {
   e2e::RunResult result;
@@ -36,7 +52,7 @@ inline std::string Program(const std::string& name) {
 
 inline KwRun RunKw(const KwSetup& setup) {
   KwRun run;
-  run.dir = e2e::MakeTempDir();
+  run.dir = RunDirs.Make();
   for (const auto& [name, bytes] : setup.files) e2e::WriteFile(run.dir + "/" + name, bytes);
   e2e::WriteFile(run.dir + "/keys", setup.keys);
   e2e::RunOptions options;
