@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +53,34 @@ size_t FindByte(const std::string& file, std::string_view data, const Field& fie
   return byte;
 }
 
+std::string ReadWhole(const std::string& file) {
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+  if (in == nullptr) Fail(file + ": cannot open: " + std::strerror(errno), 1);
+  std::string data;
+  char chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) data.append(chunk, got);
+  const bool failed = std::ferror(in) != 0;
+  const int error = errno;
+  std::fclose(in);
+  if (failed) Fail(file + ": cannot read: " + std::strerror(error), 1);
+  return data;
+}
+
+// Writes the three bytes in place: the rest of the file, and its
+// permissions, stay as they were.
+void WriteBytes(const std::string& file, const size_t offsets[3], const uint8_t values[3]) {
+  std::FILE* out = std::fopen(file.c_str(), "r+b");
+  if (out == nullptr) Fail(file + ": cannot open for writing: " + std::strerror(errno), 1);
+  bool ok = true;
+  for (int i = 0; i < 3 && ok; ++i) {
+    ok = std::fseek(out, static_cast<long>(offsets[i]), SEEK_SET) == 0 &&
+         std::fputc(values[i], out) != EOF;
+  }
+  ok = std::fclose(out) == 0 && ok;
+  if (!ok) Fail(file + ": cannot write", 1);
+}
+
 uint8_t ParseByte(const char* text) {
   char* end = nullptr;
   const long value = std::strtol(text, &end, 10);
@@ -74,24 +100,12 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; ++i) values[i] = ParseByte(argv[2 + i]);
   }
 
-  std::ifstream in(file, std::ios::binary);
-  if (!in) Fail(file + ": cannot open: " + std::strerror(errno), 1);
-  const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) Fail(file + ": cannot read", 1);
-  in.close();
-
+  const std::string data = ReadWhole(file);
   size_t offsets[3];
   for (int i = 0; i < 3; ++i) offsets[i] = FindByte(file, data, kFields[i]);
 
   if (argc == 5) {
-    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
-    if (!out) Fail(file + ": cannot open for writing: " + std::strerror(errno), 1);
-    for (int i = 0; i < 3; ++i) {
-      out.seekp(static_cast<std::streamoff>(offsets[i]));
-      out.put(static_cast<char>(values[i]));
-    }
-    out.flush();
-    if (!out) Fail(file + ": cannot write", 1);
+    WriteBytes(file, offsets, values);
   } else {
     for (int i = 0; i < 3; ++i) values[i] = static_cast<uint8_t>(data[offsets[i]]);
   }

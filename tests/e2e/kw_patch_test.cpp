@@ -100,9 +100,11 @@ TEST(KwPatchTool, RefusesFilesAndValuesItCannotTrust) {
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.what << ": one line";
     EXPECT_EQ(e2e::ReadFile(file), c.contents) << c.what << ": file unchanged";
   }
-  const auto missing = Kwpatch({"/nonexistent/kw"});
-  EXPECT_EQ(missing.exit_code, 1);
-  EXPECT_NE(missing.err.find("cannot open"), std::string::npos);
+  for (const std::string& bad : {std::string("/nonexistent/kw"), kwtest::RunDirs.Make()}) {
+    const auto run = Kwpatch({bad});
+    EXPECT_EQ(run.exit_code, 1) << bad;
+    EXPECT_NE(run.err.find("kwpatch: " + bad + ": cannot"), std::string::npos) << run.err;
+  }
 }
 
 TEST(KwCopies, DifferFromKwInTheirThreeBytesOnly) {
