@@ -138,7 +138,7 @@ void ScrambleName(uint8_t block[NameLength + 1]) {
 std::string ScoreFileNameFor(std::string_view program_path) {
   std::string name(program_path);
   // The search for the full stop runs over the whole path, directory
-  // separators included, as the original did.
+  // separators included: C:\V1.0\GAME gives C:\V1.HIS.
   while (!name.empty() && name.back() != '.') name.pop_back();
   if (name.empty()) return "VORBLIX.HIS";
   name += "HIS";

@@ -13,7 +13,7 @@ namespace {
 constexpr int kColumns = 80;
 constexpr int kCells = 80 * 25;
 
-// The runs continue into the next row like the original's plain stores, but a
+// A run goes on into the next row, as plain stores into text memory do, but a
 // cell before the first or after the last one is dropped instead of landing
 // in whatever memory lies there.
 void PutCell(int cell, uint8_t ch, uint8_t attr) {
