@@ -100,7 +100,8 @@ bool AsUnprivileged(const std::function<bool()>& body) {
 class ScoreFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("TMPDIR");
+    // As root the permission cases run as nobody, who must reach the folder.
+    const char* base = geteuid() == 0 ? nullptr : std::getenv("TMPDIR");
     std::string templ = std::string(base && *base ? base : "/tmp") + "/scores-XXXXXX";
     ASSERT_NE(mkdtemp(templ.data()), nullptr);
     dir_ = templ;
