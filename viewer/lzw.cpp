@@ -17,6 +17,8 @@
 #include "viewer/lzw.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "viewer/gif_input.h"
@@ -50,22 +52,30 @@ uint8_t First[kMaxCodes];  // the first pixel of the string
 // failed.
 constexpr unsigned kNoCode = 0xFFFF;
 
+// The decoder's state. The hot loop keeps it in registers, so nothing takes
+// its address; the fields used for every code come first.
 struct Decoder {
-  // Bit reader.
-  ByteCursor in;
+  // Bit reader: the data sub-blocks read through ReadBuffer.
+  const uint8_t* next;  // next data byte
+  unsigned run_left;    // data bytes from `next` on, in this sub-block and this buffer load
+  unsigned block_rest;  // bytes of the sub-block past this buffer load
+  const uint8_t* end;   // end of this buffer load
   uint32_t bits;        // bits held, least significant first
   unsigned bit_count;   // how many
-  unsigned block_left;  // bytes left in the current data sub-block
 
   // Code table.
-  unsigned MinCodeSize, CodeSize, ClearCode, EndCode, NextCode, CodeLimit, CodeMask;
-  unsigned OldCode;
+  unsigned CodeSize, NextCode, CodeLimit, CodeMask, OldCode;
+  unsigned MinCodeSize, ClearCode, EndCode;
 
-  // Rows.
+  // Rows: `out` is the write position in the line buffer. A string ending
+  // before `fast_end` is written in place (room for the 7 bytes past it
+  // included). A row wider than the buffer drops its pixels past it,
+  // counted in `beyond`.
+  uint8_t* out;
+  uint8_t* fast_end;
+  unsigned beyond;
   uint8_t* line;
   uint8_t* stack;
-  unsigned position;  // pixels of the row assembled so far (may pass kLineBytes)
-  unsigned PixelsLeft;
   unsigned width, stored, height;  // stored: the pixels of a row the buffer keeps
   uint32_t CurrentRow;             // 32 bits: a step past row 65,535 must not wrap
   unsigned RowStep, PassIndex;
@@ -91,27 +101,35 @@ void SetRoots(unsigned clear_code) {
   }
 }
 
-// The next data byte, or -1 when the sub-blocks end (the zero-length one has
-// been read) or the file failed.
-[[gnu::always_inline]] inline int NextDataByte(Decoder& d) {
-  if (d.block_left == 0) [[unlikely]] {
-    d.block_left = ReadByte(d.in);
-    if (d.block_left == 0) return -1;
+// The current run of data bytes is used up: starts the next sub-block or
+// reads the next buffer load. False when the sub-blocks end (the zero-length
+// one has been read) or the file failed.
+[[gnu::noinline]] bool NextDataRun(Decoder& d) {
+  if (d.block_rest == 0) {
+    ByteCursor in = {d.next, d.end};
+    d.block_rest = ReadByte(in);
+    d.next = in.next;
+    d.end = in.end;
+    if (d.block_rest == 0) return false;
   }
-  --d.block_left;
-  if (d.in.next == d.in.end) [[unlikely]] {
-    d.in = RefillReadBuffer();
-    if (ReadFailed) return -1;
+  if (d.next == d.end) {
+    const ByteCursor in = RefillReadBuffer();
+    if (ReadFailed) return false;
+    d.next = in.next;
+    d.end = in.end;
   }
-  return *d.in.next++;
+  d.run_left = std::min<unsigned>(d.block_rest, static_cast<unsigned>(d.end - d.next));
+  d.block_rest -= d.run_left;
+  return true;
 }
 
+// The next LZW code of CodeSize bits, taken one data byte at a time.
 [[gnu::always_inline]] inline unsigned ReadCode(Decoder& d) {
   while (d.bit_count < d.CodeSize) {
-    const int byte = NextDataByte(d);
-    if (byte < 0) [[unlikely]]
+    if (d.run_left == 0 && !NextDataRun(d)) [[unlikely]]
       return kNoCode;
-    d.bits |= static_cast<uint32_t>(byte) << d.bit_count;
+    --d.run_left;
+    d.bits |= static_cast<uint32_t>(*d.next++) << d.bit_count;
     d.bit_count += 8;
   }
   const unsigned code = d.bits & d.CodeMask;
@@ -120,20 +138,29 @@ void SetRoots(unsigned clear_code) {
   return code;
 }
 
-// Adds the string of `old_code` plus `pixel` as NextCode.
+// Adds the string of `old_code` plus `pixel` as NextCode. The chunk is built
+// in a register and stored whole: a byte stored into it and the 8-byte load
+// that soon writes it out would stall the processor.
 [[gnu::always_inline]] inline void AddEntry(Decoder& d, unsigned old_code, uint8_t pixel) {
   const unsigned code = d.NextCode;
   const unsigned length = LengthLess1[old_code] + 1u;  // of old_code's string
   LengthLess1[code] = static_cast<uint16_t>(length);
   First[code] = First[old_code];
+  uint64_t chunk = pixel;
   if (length % 8 == 0) {
-    Suffix[code] = Chunk{{pixel, 0, 0, 0, 0, 0, 0, 0}};
     Prefix[code] = static_cast<uint16_t>(old_code);
   } else {
-    Suffix[code] = Suffix[old_code];
-    Suffix[code].pixel[length % 8] = pixel;
+    uint64_t old_chunk;
+    std::memcpy(&old_chunk, Suffix[old_code].pixel, 8);
+    // Bytes past a string's end are 0, so the pixel is or-ed into place.
+    if constexpr (std::endian::native == std::endian::little) {
+      chunk = old_chunk | chunk << (8 * (length % 8));
+    } else {
+      chunk = old_chunk | chunk << (56 - 8 * (length % 8));
+    }
     Prefix[code] = Prefix[old_code];
   }
+  std::memcpy(Suffix[code].pixel, &chunk, 8);
   ++d.NextCode;
   if (d.NextCode >= d.CodeLimit && d.CodeSize < kMaxCodeSize) {
     ++d.CodeSize;
@@ -154,13 +181,19 @@ void SetRoots(unsigned clear_code) {
   }
 }
 
-// The line buffer is full: draws it as CurrentRow and moves to the next row.
+// Starts the row that the line buffer will become.
+void StartRow(Decoder& d) {
+  d.out = d.line;
+  d.beyond = 0;
+  d.fast_end = d.line + std::min(d.width, kLineBytes - 7);
+}
+
+// The row is complete: draws it as CurrentRow and moves to the next row.
 // False when that was the image's last row.
 bool CompleteRow(Decoder& d) {
   d.put_line(static_cast<uint16_t>(d.CurrentRow), d.left, d.top, static_cast<uint16_t>(d.stored),
              d.line);
-  d.position = 0;
-  d.PixelsLeft = d.width;
+  StartRow(d);
   d.CurrentRow += d.RowStep;
   if (!d.interlaced) return d.CurrentRow < d.height;
   // Passes that start below the last row have no rows to draw.
@@ -172,32 +205,38 @@ bool CompleteRow(Decoder& d) {
   return true;
 }
 
+// A string that completes the row, or lies beyond what a wide row keeps:
+// written on the stack, then cut where each row becomes full. False when the
+// image's last row is complete.
+[[gnu::noinline]] bool EmitAcrossRows(Decoder& d, unsigned code) {
+  WriteString(code, d.stack);
+  const uint8_t* from = d.stack;
+  unsigned left = LengthLess1[code] + 1u;
+  while (left > 0) {
+    const unsigned position = static_cast<unsigned>(d.out - d.line) + d.beyond;
+    const unsigned n = std::min(left, d.width - position);
+    const unsigned kept = position < d.stored ? std::min(n, d.stored - position) : 0;
+    std::memcpy(d.out, from, kept);
+    d.out += kept;
+    d.beyond += n - kept;
+    from += n;
+    left -= n;
+    if (position + n == d.width && !CompleteRow(d)) return false;
+  }
+  return true;
+}
+
 // Emits the string of `code`; false when the image's last row is complete.
 [[gnu::always_inline]] inline bool EmitString(Decoder& d, unsigned code) {
   const unsigned length = LengthLess1[code] + 1u;
-  if (length <= d.PixelsLeft && d.position + length + 7 <= kLineBytes) [[likely]] {
-    // The string fits the row: written straight into the line buffer.
-    WriteString(code, d.line + d.position);
-    d.position += length;
-    d.PixelsLeft -= length;
-    return d.PixelsLeft != 0 || CompleteRow(d);
+  // Signed: `out` is past `fast_end` once a wide row has filled the buffer.
+  if (static_cast<ptrdiff_t>(length) < d.fast_end - d.out) [[likely]] {
+    // Inside the row, short of its end: written in place.
+    WriteString(code, d.out);
+    d.out += length;
+    return true;
   }
-  // The string completes the row (or the row is wider than the buffer): it
-  // goes through the stack and is cut where each row becomes full.
-  WriteString(code, d.stack);
-  const uint8_t* from = d.stack;
-  unsigned left = length;
-  while (left > 0) {
-    const unsigned n = std::min(left, d.PixelsLeft);
-    if (d.position < d.stored)
-      std::memcpy(d.line + d.position, from, std::min(n, d.stored - d.position));
-    d.position += n;
-    d.PixelsLeft -= n;
-    from += n;
-    left -= n;
-    if (d.PixelsLeft == 0 && !CompleteRow(d)) return false;
-  }
-  return true;
+  return EmitAcrossRows(d, code);
 }
 
 enum class Ending { kEndCode, kDataEnded };
@@ -205,38 +244,42 @@ enum class Ending { kEndCode, kDataEnded };
 // Steps a to g until the end code, the end of the rows, damaged data or the
 // end of the data.
 Ending DecodeCodes(Decoder& d) {
-  // A stream that does not start with a clear code is read as if one did.
-  bool after_clear = true;
   for (;;) {
-    const unsigned code = ReadCode(d);
-    if (code == kNoCode) [[unlikely]]
-      return Ending::kDataEnded;
-    if (code == d.ClearCode) [[unlikely]] {
-      ResetTable(d);
-      after_clear = true;
-      continue;
-    }
-    if (code == d.EndCode) [[unlikely]]
-      return Ending::kEndCode;
-    if (after_clear) [[unlikely]] {
-      // A table code right after a clear refers to nothing: damaged data.
-      if (code >= d.ClearCode) return Ending::kEndCode;
-      after_clear = false;
-      d.OldCode = code;
-      if (!EmitString(d, code)) return Ending::kEndCode;
-      continue;
-    }
-    if (code >= d.NextCode) [[unlikely]] {
-      // Only NextCode itself may be ahead of the table: OldCode's string plus
-      // its own first pixel. A code past it is damaged data.
-      if (code > d.NextCode) return Ending::kEndCode;
-      AddEntry(d, d.OldCode, First[d.OldCode]);
-    } else if (d.NextCode < kMaxCodes) {
-      // A full table takes no entries until the next clear code.
-      AddEntry(d, d.OldCode, First[code]);
-    }
+    // Just after a clear code, and at the start: a stream that does not start
+    // with one is read as if it did. Runs of clear codes count as one.
+    unsigned code;
+    do {
+      code = ReadCode(d);
+      if (code == kNoCode) return Ending::kDataEnded;
+      if (code == d.ClearCode) ResetTable(d);
+    } while (code == d.ClearCode);
+    // The end code, or a table code that refers to nothing yet: the image
+    // ends.
+    if (code >= d.ClearCode) return Ending::kEndCode;
     d.OldCode = code;
     if (!EmitString(d, code)) return Ending::kEndCode;
+
+    for (;;) {
+      code = ReadCode(d);
+      if (code - d.ClearCode < 2) [[unlikely]] {
+        if (code == d.ClearCode) break;
+        return Ending::kEndCode;
+      }
+      if (code == kNoCode) [[unlikely]]
+        return Ending::kDataEnded;
+      if (code >= d.NextCode) [[unlikely]] {
+        // Only NextCode itself may be ahead of the table: OldCode's string
+        // plus its own first pixel. A code past it is damaged data.
+        if (code > d.NextCode) return Ending::kEndCode;
+        AddEntry(d, d.OldCode, First[d.OldCode]);
+      } else if (d.NextCode < kMaxCodes) [[likely]] {
+        // A full table takes no entries until the next clear code.
+        AddEntry(d, d.OldCode, First[code]);
+      }
+      d.OldCode = code;
+      if (!EmitString(d, code)) return Ending::kEndCode;
+    }
+    ResetTable(d);
   }
 }
 
@@ -244,14 +287,14 @@ Ending DecodeCodes(Decoder& d) {
 
 void DecodeImage(const ImageDescriptor& image, PutLineFunction put_line, uint8_t* decode_area) {
   Decoder d{};
-  d.in = Input;
-  d.MinCodeSize = ReadByte(d.in);
+  d.MinCodeSize = ReadByte();
   if (image.width == 0 || image.height == 0 || d.MinCodeSize > kMaxMinCodeSize) {
     // Nothing to draw, or codes wider than 12 bits: the data is passed over.
-    SkipSubBlocks(d.in);
-    Input = d.in;
+    SkipSubBlocks(Input);
     return;
   }
+  d.next = Input.next;
+  d.end = Input.end;
   d.ClearCode = 1u << d.MinCodeSize;
   d.EndCode = d.ClearCode + 1;
   ResetTable(d);
@@ -262,20 +305,22 @@ void DecodeImage(const ImageDescriptor& image, PutLineFunction put_line, uint8_t
   d.width = image.width;
   d.stored = std::min<unsigned>(image.width, kLineBytes);
   d.height = image.height;
-  d.PixelsLeft = d.width;
   d.interlaced = (image.packed & kInterlacedBit) != 0;
   d.RowStep = d.interlaced ? 8 : 1;
   d.left = image.left;
   d.top = image.top;
   d.put_line = put_line;
+  StartRow(d);
 
-  if (DecodeCodes(d) == Ending::kEndCode) {
+  const Ending ending = DecodeCodes(d);
+  ByteCursor in = {d.next, d.end};
+  if (ending == Ending::kEndCode && !ReadFailed) {
     // The rest of the current sub-block and the sub-blocks up to the
     // zero-length one.
-    SkipBytes(d.in, d.block_left);
-    SkipSubBlocks(d.in);
+    SkipBytes(in, d.run_left + d.block_rest);
+    SkipSubBlocks(in);
   }
-  Input = d.in;
+  Input = in;
 }
 
 }  // namespace kw::gif
