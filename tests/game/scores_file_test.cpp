@@ -199,9 +199,28 @@ TEST_F(ScoreFile, FillerDrawsFromTheGamesGeneratorOnlyForShortNames) {
   ASSERT_TRUE(SaveHighScores());
   EXPECT_EQ(core::RandomSeed, 12345u);
 
-  SetEntry(4, "", 5);
+  // Two short names: the filler of entry 4 (after "AB") is drawn first, byte
+  // 3 to byte 80, then that of entry 9 (empty), byte 1 to byte 80; byte j
+  // is RandomBelow(81 - j) of the game's generator.
+  SetEntry(4, "AB", 5);
+  SetEntry(9, "", 5);
+  uint32_t seed = 12345;
+  auto random_below = [&seed](uint32_t n) {
+    seed = seed * 134775813u + 1u;
+    return static_cast<uint8_t>((static_cast<uint64_t>(seed) * n) >> 32);
+  };
+  Bytes expected;
+  for (int j = 3; j <= 80; ++j) expected.push_back(random_below(81 - j));
+  for (int j = 1; j <= 80; ++j) expected.push_back(random_below(81 - j));
+
   ASSERT_TRUE(SaveHighScores());
-  EXPECT_NE(core::RandomSeed, 12345u);
+  EXPECT_EQ(core::RandomSeed, seed);
+  const Bytes file = ReadBytes(file_);
+  const Bytes mask = Mask();
+  Bytes filler;
+  for (int p = 3; p <= 80; ++p) filler.push_back(file[4 * 85 + p] ^ mask[p]);
+  for (int p = 1; p <= 80; ++p) filler.push_back(file[9 * 85 + p] ^ mask[p]);
+  EXPECT_EQ(filler, expected);
 }
 
 TEST_F(ScoreFile, MissingFileGivesTheDefaultTableAndIsCreatedOnSave) {
