@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,7 @@ class ScoresTable : public ::testing::Test {
     dir_ = MakeGameFolder();
     WriteFile(dir_ + "/VORBLIX.HIS", GarbledTableWithScoresOfMinusOne());
   }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
   IndexedImage Snap(const std::string& name) const {
     IndexedImage image;
     EXPECT_TRUE(ReadIndexedPng(dir_ + "/snap-" + name + ".png", &image)) << name;
@@ -256,6 +258,7 @@ TEST(ScoresNoVga, MessageStaysReadableUnderTheBannerAndTheTableIsWritten) {
   EXPECT_EQ(lines[7].substr(0, 14), "VGA required! ");
   EXPECT_EQ(lines[25 + 7].substr(0, 26), "07070707070707070707070707");
   EXPECT_EQ(lines[50], "cursor 1 9");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
