@@ -53,8 +53,6 @@ void Name(std::string& out, const uint8_t* name) {
   out += '"';
 }
 
-}  // namespace
-
 std::string GameStateJson() {
   const GameState& s = Game;
   std::string out = "{\n";
@@ -112,6 +110,8 @@ std::string GameStateJson() {
   out += "]\n}\n";
   return out;
 }
+
+}  // namespace
 
 void WriteGameSnapshot(const std::string& path_stem) {
   const std::string text = GameStateJson();

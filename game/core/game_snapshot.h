@@ -9,7 +9,5 @@ namespace vorblix::core {
 // The snapshot hook: the state of Game, TopScore, RandomSeed, the screen and
 // palette entries 44..254 as JSON.
 void WriteGameSnapshot(const std::string& path_stem);
-// The same text, for tests.
-std::string GameStateJson();
 
 }  // namespace vorblix::core

@@ -38,6 +38,8 @@ constexpr CharRow kCharRows[] = {
 
 }  // namespace
 
+// The end-of-interrupt write to the interrupt controller has no counterpart
+// on the host layer: the layer calls the handler once per byte.
 void KeyboardISR() {
   const uint8_t byte = pc::ReadKeyboardPort();
   LastScan = byte;
@@ -53,8 +55,6 @@ void KeyboardISR() {
       return;
     }
   }
-  // The end-of-interrupt write to the interrupt controller has no
-  // counterpart on the host layer.
 }
 
 void HookKeyboard() {
