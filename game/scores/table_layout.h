@@ -10,7 +10,8 @@ namespace vorblix::scores {
 inline constexpr int16_t kNameX = 24;
 inline constexpr int16_t kScoreRight = 295;  // the pen after the last digit
 
-// Digits are 7 pixels wide, so is the minus sign's cell in this layout.
+// 7 pixels a character, a digit's width; the minus sign is narrower, so a
+// negative score ends 2 pixels short of the others.
 int16_t ScoreX(std::string_view score_text);
 
 // Dots at first, first + 5, ... (count of them): every x from name_end + 5
