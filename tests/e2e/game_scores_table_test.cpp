@@ -241,6 +241,34 @@ TEST_F(ScoresTable, EndsOnTheBannerWithTheCursorUnderIt) {
   EXPECT_EQ(lines[50], "cursor 1 8");
 }
 
+// Straight to the name entry (0 beats the stored -1): "=" and an arrow add
+// nothing, and from x 220 on no more characters are taken.
+constexpr const char* kLongNameRun = R"(# type W = Left W, then many W
+@20 tap Space
+@40 tap Esc
+@50 type W=
+@55 tap Left
+@60 type W
+@70 snap short
+@80 type WWWWWWWWWWWWWWWWWWWW
+@110 snap long
+@120 tap Enter
+@130 tap Esc
+)";
+
+TEST_F(ScoresTable, NameTakesOnlyItsCharactersAndStopsAtX220) {
+  const RunResult run = Run(kLongNameRun);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  // "WW": W is 9 wide, so the name ends at 118, where the cursor stands.
+  const IndexedImage shorter = Snap("short");
+  EXPECT_TRUE(InkInRamp(shorter, 100, 117, 118, 128, 1, 15));
+  EXPECT_TRUE(Blank(shorter, 119, 117, 231, 128));
+  // The pen passes 220 with the 14th W, at 226; the other eight are dropped.
+  const IndexedImage longer = Snap("long");
+  EXPECT_TRUE(InkInRamp(longer, 210, 117, 226, 128, 1, 15));
+  EXPECT_TRUE(Blank(longer, 227, 117, 231, 128));  // the panel's right bricks start at 232
+}
+
 TEST(ScoresNoVga, MessageStaysReadableUnderTheBannerAndTheTableIsWritten) {
   const std::string dir = MakeGameFolder();
   RunOptions options;
