@@ -3,6 +3,8 @@
 // the score counter's redraw, and one colour scheme's generation.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "game/core/game_state.h"
 #include "game/core/resolve_board.h"
 #include "game/graphics/colours.h"
@@ -40,16 +42,18 @@ void BM_WorstFrame(benchmark::State& bench) {
   vorblix::graphics::ClearScreen(0);
   const GameState start = FullWellAtTimer29();
   GameState state = start;
+  std::chrono::duration<double> work{};
   for (auto _ : bench) {
     state = start;
+    const auto begin = std::chrono::steady_clock::now();
     vorblix::core::ResolveBoard(state);
     vorblix::graphics::UpdateScore(state, false);
+    work += std::chrono::steady_clock::now() - begin;
     benchmark::DoNotOptimize(state);
   }
-  // Seconds per iteration divided by the frame's 1/70 s, in per cent.
-  bench.counters["frame_percent"] =
-      benchmark::Counter(static_cast<double>(bench.iterations()) / 70.0 / 100.0,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // The frame's work as a share of one refresh (1/70 s), in per cent.
+  bench.counters["percent_of_frame"] =
+      work.count() / static_cast<double>(bench.iterations()) * 70.0 * 100.0;
 }
 BENCHMARK(BM_WorstFrame)->Unit(benchmark::kMicrosecond);
 

@@ -77,9 +77,8 @@ void BM_TenMinuteReplay(benchmark::State& bench) {
     bench.SkipWithError("vorblix did not end with exit code 0");
   }
   bench.counters["frames"] = kFrames;
-  bench.counters["us_per_frame"] =
-      benchmark::Counter(static_cast<double>(bench.iterations()) * kFrames / 1e6,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  bench.counters["frames_per_second"] = benchmark::Counter(
+      static_cast<double>(bench.iterations()) * kFrames, benchmark::Counter::kIsRate);
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_TenMinuteReplay)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
