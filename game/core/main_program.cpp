@@ -53,9 +53,9 @@ void WaitForAnyByte() {
   while (input::LastScan == 0) pc::IdleForKey();
 }
 
-// Ending from step 3 on: the table is written only once it was read, so a
-// close during the start-up delay cannot replace a stored table with the
-// default one.
+// The last part of the ending, where a run without a VGA joins it. The table
+// is written only once it was read, so a close during the start-up delay
+// cannot replace a stored table with the default one.
 [[noreturn]] void SaveAndShowExitScreen() {
   if (TableLoaded) scores::SaveHighScores();
   textscreen::ShowExitScreen();

@@ -13,7 +13,7 @@ extern uint32_t RandomSeed;  // 0 at program start
 // advanced seed and n. Inline, and also on a seed the caller holds: the
 // fading animation draws 70,000 numbers in its last frame.
 inline uint16_t RandomBelow(uint32_t& seed, uint16_t n) {
-  // The seed wraps modulo 2^32, as the 32-bit multiply of the original does.
+  // The seed wraps modulo 2^32: a 32-bit multiply keeps only the low half.
   seed = seed * 134775813u + 1u;
   return static_cast<uint16_t>((static_cast<uint64_t>(seed) * n) >> 32);
 }

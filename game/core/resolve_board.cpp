@@ -1,7 +1,8 @@
 // One frame of the board after the falling block's step: scan (four passes),
-// score, vanish, settle, in that order, as the phases table of the game
-// describes. A mark made to the left or upwards spreads on in the next
-// frame's scan, so winding groups are completed over several frames.
+// score, vanish, settle, in that order; the board passes from checking to
+// vanishing to sliding and back until it is at rest. A mark made to the left
+// or upwards spreads on in the next frame's scan, so winding groups are
+// completed over several frames.
 #include "game/core/resolve_board.h"
 
 #include <cstdint>

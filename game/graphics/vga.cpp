@@ -23,7 +23,7 @@ int16_t ClampComponent(int16_t c) {
 }
 
 // One ramp component: c0 + ((c1 - c0) * i) / count with the product kept to
-// 16 signed bits, as the original's integer arithmetic kept it.
+// 16 signed bits, as 16-bit integer arithmetic keeps it.
 int16_t RampComponent(int16_t c0, int16_t c1, int16_t i, int16_t count) {
   const auto product = static_cast<int16_t>(static_cast<int16_t>(c1 - c0) * i);
   return ClampComponent(static_cast<int16_t>(c0 + product / count));
