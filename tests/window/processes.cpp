@@ -38,7 +38,11 @@ long MonotonicMs() {
 std::vector<std::string> ChildEnvironment(const Environment& extra) {
   std::vector<std::string> env;
   for (char** entry = environ; *entry; ++entry) {
-    if (!Dropped(*entry)) env.emplace_back(*entry);
+    bool replaced = false;
+    for (const auto& [name, value] : extra) {
+      replaced |= std::strncmp(*entry, (name + "=").c_str(), name.size() + 1) == 0;
+    }
+    if (!Dropped(*entry) && !replaced) env.emplace_back(*entry);
   }
   for (const auto& [name, value] : extra) env.push_back(name + "=" + value);
   return env;

@@ -1,6 +1,6 @@
 // A small program on the window backend for the end-to-end tests. It says
 // through its exit code what reached it:
-//   key     mode 13h, a keyboard handler, a wait: the first make code
+//   key     mode 13h, a tone, a keyboard handler, a wait: the first make code
 //   nomod   the same, but modifier makes (Alt, Ctrl, Shift) and E0h are skipped
 //   repeat  the number of make codes of the first key until its break code
 //   close   like key, with a close handler that exits with 77
@@ -15,6 +15,7 @@
 #include "pc/dos.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
+#include "pc/speaker.h"
 #include "pc/video.h"
 
 namespace {
@@ -77,11 +78,15 @@ int main(int argc, char** argv) {
   skip_modifiers = mode == "nomod";
   count_repeats = mode == "repeat";
   if (mode == "close") pc::SetCloseHandler(OnClose);
+  // The handler goes in first: the window, and with it the first key, can
+  // come as soon as the mode is set.
+  pc::SetKeyboardVector(OnKeyboard);
   pc::SetVideoMode(pc::kVgaMode);
   uint8_t* frame = pc::VideoMemory();
   for (int i = 0; i < 64000; ++i) frame[i] = static_cast<uint8_t>(i / 320);  // rows of colours
-  pc::SetKeyboardVector(OnKeyboard);
+  pc::ToneOn(440);  // the speaker's audio thread runs during the wait
   while (!done.load()) pc::IdleForKey();
+  pc::ToneOff();
   pc::SetKeyboardVector(nullptr);
   pc::SetVideoMode(pc::kTextMode);
   pc::Exit(count_repeats ? make_count.load() : first_make.load());
