@@ -40,7 +40,7 @@ void CheckGoldenRun(const std::string& name) {
   // A second run in the same folder: the table the game loads from the file.
   const RunResult again = RunIn(run.dir, "@12 snap loaded\n@14 close\n", "08:00:00.00");
   EXPECT_EQ(again.exit_code, 0) << again.err;
-  GameRun second{run.dir, again};
+  GameRun second{run.dir, again, nullptr};
   EXPECT_EQ(json::Show(ReadState(second, "loaded")["high_scores"]),
             json::Show(golden["high_scores"]));
 }

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -15,9 +18,22 @@
 
 namespace e2e::game {
 
+// Removes a run's folder when the last holder lets it go.
+struct FolderCleanup {
+  explicit FolderCleanup(std::string folder) : dir(std::move(folder)) {}
+  ~FolderCleanup() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+  FolderCleanup(const FolderCleanup&) = delete;
+  FolderCleanup& operator=(const FolderCleanup&) = delete;
+  std::string dir;
+};
+
 struct GameRun {
   std::string dir;  // the folder of the copy, its high-score file and snapshots
   RunResult result;
+  std::shared_ptr<FolderCleanup> cleanup;
 };
 
 // A folder holding a copy of the program as VORBLIX.EXE: its score file is
@@ -52,6 +68,7 @@ inline GameRun RunGame(const std::string& keys, const std::string& clock = "10:0
                        std::vector<std::pair<std::string, std::string>> extra_env = {}) {
   GameRun run;
   run.dir = MakeGameFolder();
+  run.cleanup = std::make_shared<FolderCleanup>(run.dir);
   run.result = RunIn(run.dir, keys, clock, std::move(args), std::move(extra_env));
   return run;
 }
