@@ -17,6 +17,56 @@
 namespace window_test {
 namespace {
 
+// A window's picture as xwd dumps it: 32-bit pixels (the X server's depth-24
+// visual), read back as 0xRRGGBB.
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+uint32_t BigEndian32(const std::string& data, size_t at) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(data[at])) << 24 |
+         static_cast<uint32_t>(static_cast<uint8_t>(data[at + 1])) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(data[at + 2])) << 8 |
+         static_cast<uint32_t>(static_cast<uint8_t>(data[at + 3]));
+}
+
+int Shift(uint32_t mask) {
+  int shift = 0;
+  while (mask && !(mask & 1)) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+bool ParseXwd(const std::string& data, Shot* shot) {
+  if (data.size() < 100) return false;
+  auto field = [&](int i) { return BigEndian32(data, static_cast<size_t>(i) * 4); };
+  const uint32_t header = field(0), width = field(4), height = field(5), byte_order = field(7);
+  const uint32_t bits = field(11), line = field(12), colours = field(19);
+  const uint32_t masks[3] = {field(14), field(15), field(16)};
+  const size_t start = header + static_cast<size_t>(colours) * 12;
+  if (bits != 32 || width == 0 || data.size() < start + static_cast<size_t>(line) * height) {
+    return false;
+  }
+  shot->width = static_cast<int>(width);
+  shot->height = static_cast<int>(height);
+  shot->pixels.clear();
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      const size_t at = start + static_cast<size_t>(y) * line + x * 4;
+      uint32_t pixel = BigEndian32(data, at);
+      if (byte_order == 0) pixel = __builtin_bswap32(pixel);  // least significant byte first
+      uint32_t rgb = 0;
+      for (uint32_t mask : masks) rgb = rgb << 8 | ((pixel & mask) >> Shift(mask) & 0xFF);
+      shot->pixels.push_back(rgb);
+    }
+  }
+  return true;
+}
+
 class WindowBackend : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -92,6 +142,72 @@ TEST_F(WindowBackend, KeyReachesTheKeyboardHandler) {
     ASSERT_FALSE(window.empty()) << "the probe's window did not appear";
     SendKeys(window, c.keys);
     EXPECT_EQ(WaitExit(probe, 20000), c.exit_code);
+  }
+}
+
+TEST_F(WindowBackend, BusyProgramShowsItsPictureInTheMonitorShape) {
+  // The probe never waits: what it drew reaches the window through the port
+  // polls. At first 3 x 320 by 3 x 240 on this 1280 x 1024 screen, the 200
+  // rows stretched to 720 (red rows 0-99 above y = 360). Made wider, as a
+  // wide full screen is: the largest 4:3 picture, 933 x 700, between bars.
+  struct Case {
+    const char* size;  // "" or what the window is resized to
+    int width, height;
+    struct Point {
+      int x, y;
+      uint32_t rgb;
+    } points[6];
+  } cases[] = {
+      {"",
+       960,
+       720,
+       {{0, 0, 0xFF0000},
+        {959, 350, 0xFF0000},
+        {480, 370, 0x0000FF},
+        {959, 719, 0x0000FF},
+        {0, 200, 0xFF0000},
+        {480, 600, 0x0000FF}}},
+      {"1100 700",
+       1100,
+       700,
+       {{40, 350, 0x000000},
+        {90, 100, 0xFF0000},
+        {550, 340, 0xFF0000},
+        {550, 360, 0x0000FF},
+        {1010, 600, 0x0000FF},
+        {1060, 350, 0x000000}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    const pid_t probe = StartProbe("show");
+    const std::string window = FindWindow();
+    ASSERT_FALSE(window.empty());
+    if (*c.size) {
+      const std::string size = c.size;
+      ASSERT_EQ(RunCommand({"xdotool", "windowsize", window, size.substr(0, size.find(' ')),
+                            size.substr(size.find(' ') + 1)},
+                           Env(), 10000),
+                0);
+    }
+    Shot shot;
+    bool matched = false;
+    for (int attempt = 0; attempt < 50 && !matched; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::string dump;
+      if (RunCommand({"xwd", "-silent", "-id", window}, Env(), 10000, &dump) != 0) continue;
+      if (!ParseXwd(dump, &shot) || shot.width != c.width || shot.height != c.height) continue;
+      matched = true;
+      for (const auto& p : c.points) matched = matched && shot.at(p.x, p.y) == p.rgb;
+    }
+    EXPECT_EQ(shot.width, c.width);
+    EXPECT_EQ(shot.height, c.height);
+    for (const auto& p : c.points) {
+      if (shot.width == c.width && shot.height == c.height) {
+        EXPECT_EQ(shot.at(p.x, p.y), p.rgb) << "at " << p.x << "," << p.y;
+      }
+    }
+    SendKeys(window, {"key", "a"});
+    EXPECT_EQ(WaitExit(probe, 20000), 0x1E);
   }
 }
 

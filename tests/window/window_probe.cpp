@@ -4,6 +4,8 @@
 //   nomod   the same, but modifier makes (Alt, Ctrl, Shift) and E0h are skipped
 //   repeat  the number of make codes of the first key until its break code
 //   close   like key, with a close handler that exits with 77
+//   show    top half red, bottom half blue, then busy until a key (no waits:
+//           the picture and the key must come through the port polls)
 //   adapter 1 when the display adapter answers, 0 when it is absent
 //   bios    text mode: each BIOS key as "AL,AH" on a line until Esc, exit 0
 #include <atomic>
@@ -83,6 +85,14 @@ int main(int argc, char** argv) {
   pc::SetKeyboardVector(OnKeyboard);
   pc::SetVideoMode(pc::kVgaMode);
   uint8_t* frame = pc::VideoMemory();
+  if (mode == "show") {
+    pc::SetPaletteEntry(1, 63, 0, 0);
+    pc::SetPaletteEntry(2, 0, 0, 63);
+    for (int i = 0; i < 64000; ++i) frame[i] = i < 32000 ? 1 : 2;
+    while (!done.load()) pc::InputStatus();
+    pc::SetVideoMode(pc::kTextMode);
+    pc::Exit(first_make.load());
+  }
   for (int i = 0; i < 64000; ++i) frame[i] = static_cast<uint8_t>(i / 320);  // rows of colours
   pc::ToneOn(440);  // the speaker's audio thread runs during the wait
   while (!done.load()) pc::IdleForKey();
