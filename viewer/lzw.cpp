@@ -125,12 +125,22 @@ void SetRoots(unsigned clear_code) {
 
 // The next LZW code of CodeSize bits, taken one data byte at a time.
 [[gnu::always_inline]] inline unsigned ReadCode(Decoder& d) {
-  while (d.bit_count < d.CodeSize) {
-    if (d.run_left == 0 && !NextDataRun(d)) [[unlikely]]
-      return kNoCode;
-    --d.run_left;
-    d.bits |= static_cast<uint32_t>(*d.next++) << d.bit_count;
-    d.bit_count += 8;
+  if (d.bit_count < d.CodeSize) {
+    if (d.run_left >= 2) [[likely]] {
+      // Two bytes always make up a code of at most 12 bits: one test a code.
+      d.bits |= static_cast<uint32_t>(d.next[0] | d.next[1] << 8) << d.bit_count;
+      d.next += 2;
+      d.run_left -= 2;
+      d.bit_count += 16;
+    } else {
+      do {
+        if (d.run_left == 0 && !NextDataRun(d)) [[unlikely]]
+          return kNoCode;
+        --d.run_left;
+        d.bits |= static_cast<uint32_t>(*d.next++) << d.bit_count;
+        d.bit_count += 8;
+      } while (d.bit_count < d.CodeSize);
+    }
   }
   const unsigned code = d.bits & d.CodeMask;
   d.bits >>= d.CodeSize;
