@@ -118,7 +118,8 @@ void BM_IdleKeyWait(benchmark::State& state) {
     // posix_spawn: no copy-on-write faults charged to the waiting program.
     pid_t typist = -1;
     char sh[] = "sh", dash_c[] = "-c";
-    char script[] = "sleep 10; xdotool search --name '^pcbench$' windowfocus --sync key a";
+    char script[] =
+        "sleep 10; xdotool search --onlyvisible --name '^pcbench$' windowfocus --sync key a";
     char* typist_argv[] = {sh, dash_c, script, nullptr};
     if (posix_spawnp(&typist, "sh", nullptr, nullptr, typist_argv, environ) != 0) {
       state.SkipWithError("cannot start xdotool");

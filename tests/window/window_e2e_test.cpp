@@ -97,11 +97,12 @@ class WindowBackend : public testing::Test {
 
   pid_t StartProbe(const std::string& mode) { return Spawn({PROBE, mode}, Env()); }
 
-  // The probe's window, once it is on the screen ("" after 15 s without).
+  // The probe's window, once it is mapped on the screen ("" after 15 s without).
   std::string FindWindow() {
     for (int i = 0; i < 300; ++i) {
       std::string out;
-      if (RunCommand({"xdotool", "search", "--name", "^pcwindowprobe$"}, Env(), 5000, &out) == 0 &&
+      if (RunCommand({"xdotool", "search", "--onlyvisible", "--name", "^pcwindowprobe$"}, Env(),
+                     5000, &out) == 0 &&
           !out.empty()) {
         return out.substr(0, out.find('\n'));
       }
