@@ -37,8 +37,13 @@ int g_delivery_depth = 0;
 
 SnapshotHook g_snapshot_hook = nullptr;
 
-void OnSignal(int) {
-  g_signal_close.store(true);
+void OnSignal(int signal_number) {
+  // A second signal before the program reached the layer again means the
+  // program is stuck outside it: end it the ordinary way.
+  if (g_signal_close.exchange(true)) {
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+  }
 }
 
 void InstallSignalHandlers() {

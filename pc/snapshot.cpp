@@ -70,6 +70,11 @@ void WriteText(const std::string& path) {
 }  // namespace
 
 void WriteSnapshot(const std::string& name) {
+  // A snapshot stays inside the prefix's folder.
+  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
+    const std::string message = "bad snapshot name \"" + name + "\"";
+    Fatal(message.c_str(), 2);
+  }
   const std::string stem = GetSettings().snapshot_prefix + name;
   if (InTextMode()) {
     WriteText(stem + ".txt");

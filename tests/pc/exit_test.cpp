@@ -179,6 +179,18 @@ TEST(ExitDeathTest, SignalsAreCloseRequests) {
       testing::ExitedWithCode(0), "^byte 81 pair 011B\n$");
 }
 
+void StuckOutsideTheLayer() {
+  Start();
+  std::raise(SIGTERM);
+  std::raise(SIGTERM);  // the program never looked: the second one ends it
+  std::fputs("not reached\n", stderr);
+  pc::Exit(0);
+}
+
+TEST(ExitDeathTest, SecondSignalEndsAProgramThatNeverLooks) {
+  EXPECT_EXIT(StuckOutsideTheLayer(), testing::KilledBySignal(SIGTERM), "");
+}
+
 TEST(Dos, CommandLine) {
   char program[] = "kw";
   char a[] = "my";

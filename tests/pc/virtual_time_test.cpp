@@ -76,6 +76,18 @@ TEST(VirtualTime, FrameTickEndsAtTheStartOfTheNextRetrace) {
   }
 }
 
+TEST(VirtualTime, SpinOnTheStatusPortReachesTheNextEdge) {
+  FreshMachine();
+  EXPECT_EQ(pc::InputStatus() & 0x08, 0);
+  EXPECT_EQ(Now(), 0u);  // a single read takes no time
+  while ((pc::InputStatus() & 0x08) == 0) {
+  }
+  EXPECT_EQ(Now(), kRetrace1);
+  while ((pc::InputStatus() & 0x08) != 0) {
+  }
+  EXPECT_EQ(Now(), kRetrace1 + kMs);
+}
+
 TEST(VirtualTime, DelayAdvancesByWholeMilliseconds) {
   FreshMachine();
   pc::DelayMs(0);
