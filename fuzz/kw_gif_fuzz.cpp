@@ -1,7 +1,8 @@
 // Fuzz target for KW's GIF reader: any bytes as a picture file, read in
-// pieces of varying size, into a row sink that checks every row it is given.
-// The reader must end (trailer or a result code) without touching memory
-// outside its two work blocks.
+// pieces of varying size, into a row sink that checks every row against the
+// image's descriptor: inside the image, cut to the line buffer, each row at
+// most once. The reader must end (trailer or a result code) without touching
+// memory outside its two work blocks.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,7 @@ size_t Size = 0, At = 0;
 size_t Piece = 65535;
 uint16_t ScreenWidth = 0, ScreenHeight = 0;
 bool ModeSet = false;
+std::vector<bool> RowsDrawn;  // of the current image
 volatile uint8_t Sink = 0;
 
 long ReadPieces(uint8_t* buffer, unsigned size) {
@@ -43,13 +45,17 @@ void Load(const uint8_t* rgb, unsigned count) {
   uint8_t all = 0;
   for (unsigned i = 0; i < count * 3; ++i) all |= rgb[i];
   if (all > 63) std::abort();  // components are 6-bit
+  // Every image starts with the global table's load.
+  if (rgb == kw::gif::GlobalPalette) RowsDrawn.assign(kw::gif::Image.height, false);
 }
 
 void Put(uint16_t row, uint16_t left, uint16_t top, uint16_t width, const uint8_t* pixels) {
-  if (!ModeSet || width == 0 || width > kw::gif::kLineBytes) std::abort();
-  (void)row;
-  (void)left;
-  (void)top;
+  const kw::gif::ImageDescriptor& image = kw::gif::Image;
+  if (!ModeSet || width == 0 || width != std::min<unsigned>(image.width, kw::gif::kLineBytes) ||
+      left != image.left || top != image.top || row >= RowsDrawn.size() || RowsDrawn[row]) {
+    std::abort();
+  }
+  RowsDrawn[row] = true;
   uint8_t sum = 0;
   for (unsigned i = 0; i < width; ++i) sum = static_cast<uint8_t>(sum + pixels[i]);
   Sink = sum;

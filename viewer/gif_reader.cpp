@@ -10,6 +10,7 @@ uint8_t ScreenDescriptor[13];
 uint8_t GlobalPalette[256 * 3];
 unsigned GlobalCount = 0;
 uint8_t LocalPalette[256 * 3];
+ImageDescriptor Image;
 
 namespace {
 
@@ -40,17 +41,16 @@ bool IsGifSignature(const uint8_t* signature) {
 void ReadImage(const GifHooks& hooks, uint8_t* decode_area) {
   uint8_t bytes[9];
   ReadBytes(bytes, sizeof bytes);
-  const ImageDescriptor image = {Word(bytes), Word(bytes + 2), Word(bytes + 4), Word(bytes + 6),
-                                 bytes[8]};
+  Image = {Word(bytes), Word(bytes + 2), Word(bytes + 4), Word(bytes + 6), bytes[8]};
   if (ReadFailed) return;
   hooks.load_palette(GlobalPalette, GlobalCount);
-  if (image.packed & kTableBit) {
-    const unsigned count = TableCount(image.packed);
+  if (Image.packed & kTableBit) {
+    const unsigned count = TableCount(Image.packed);
     ReadPalette(LocalPalette, count);
     if (ReadFailed) return;
     hooks.load_palette(LocalPalette, count);
   }
-  DecodeImage(image, hooks.put_line, decode_area);
+  DecodeImage(Image, hooks.put_line, decode_area);
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ extern uint8_t ScreenDescriptor[13];
 extern uint8_t GlobalPalette[256 * 3];
 extern unsigned GlobalCount;
 extern uint8_t LocalPalette[256 * 3];
+// The descriptor of the image block being read, or read last.
+extern ImageDescriptor Image;
 
 // Reads one GIF file from its first byte to its trailer. `read_buffer` holds
 // 65,536 bytes, `decode_area` 40,976.

@@ -263,17 +263,17 @@ Ending DecodeCodes(Decoder& d) {
       if (code == kNoCode) return Ending::kDataEnded;
       if (code == d.ClearCode) ResetTable(d);
     } while (code == d.ClearCode);
-    // The end code, or a table code that refers to nothing yet: the image
-    // ends.
-    if (code >= d.ClearCode) return Ending::kEndCode;
+    if (code == d.EndCode) return Ending::kEndCode;
+    // A table code that refers to nothing yet: damaged data ends the image.
+    if (code > d.EndCode) return Ending::kEndCode;
     d.OldCode = code;
     if (!EmitString(d, code)) return Ending::kEndCode;
 
     for (;;) {
       code = ReadCode(d);
-      if (code - d.ClearCode < 2) [[unlikely]] {
-        if (code == d.ClearCode) break;
-        return Ending::kEndCode;
+      if (code - d.ClearCode < 2) [[unlikely]] {  // ClearCode or EndCode, in one test
+        if (code == d.EndCode) return Ending::kEndCode;
+        break;
       }
       if (code == kNoCode) [[unlikely]]
         return Ending::kDataEnded;
