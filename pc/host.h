@@ -25,9 +25,12 @@ void Start(int argc, char** argv, const StartOptions& options = {});
 using ExitProcedure = void (*)();
 extern ExitProcedure ExitProc;
 
-// Ends the process with this code: runs the exit chain, writes the
-// PCHOST_SNAPSHOT_EXIT snapshot, shows a text screen the program wrote on the
-// terminal, restores the terminal and closes the window and the audio device.
+// Ends the process with this code: writes the PCHOST_SNAPSHOT_EXIT snapshot
+// (the screen as the program left it), runs the exit chain, shows a text
+// screen the program wrote on the terminal, restores the terminal and closes
+// the window and the audio device. Called again from inside the ending (an
+// exit procedure that ends the program), it goes on from where the ending
+// stands, with the new code.
 [[noreturn]] void Exit(int code);
 
 // A failure of the layer itself: one line "pc: MESSAGE" on standard error,
