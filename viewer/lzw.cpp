@@ -46,7 +46,7 @@ struct alignas(8) Chunk {
 Chunk Suffix[kMaxCodes];     // the last (LengthLess1 % 8) + 1 pixels
 uint16_t Prefix[kMaxCodes];  // the code of the pixels before them
 uint16_t LengthLess1[kMaxCodes];
-uint8_t First[kMaxCodes];  // the first pixel of the string
+uint8_t FirstPixel[kMaxCodes];  // the first pixel of the string
 
 // No code read: the data sub-blocks ended before the end code, or the read
 // failed.
@@ -70,7 +70,7 @@ struct Decoder {
   // Rows: `out` is the write position in the line buffer. A string ending
   // before `fast_end` is written in place (room for the 7 bytes past it
   // included). A row wider than the buffer drops its pixels past it,
-  // counted in `beyond`.
+  // counted in `beyond`. PixelsLeft is width - (out - line) - beyond.
   uint8_t* out;
   uint8_t* fast_end;
   unsigned beyond;
@@ -97,7 +97,7 @@ void SetRoots(unsigned clear_code) {
     Suffix[code] = Chunk{{pixel, 0, 0, 0, 0, 0, 0, 0}};
     Prefix[code] = 0;
     LengthLess1[code] = 0;
-    First[code] = pixel;
+    FirstPixel[code] = pixel;
   }
 }
 
@@ -155,7 +155,7 @@ void SetRoots(unsigned clear_code) {
   const unsigned code = d.NextCode;
   const unsigned length = LengthLess1[old_code] + 1u;  // of old_code's string
   LengthLess1[code] = static_cast<uint16_t>(length);
-  First[code] = First[old_code];
+  FirstPixel[code] = FirstPixel[old_code];
   uint64_t chunk = pixel;
   if (length % 8 == 0) {
     Prefix[code] = static_cast<uint16_t>(old_code);
@@ -281,10 +281,10 @@ Ending DecodeCodes(Decoder& d) {
         // Only NextCode itself may be ahead of the table: OldCode's string
         // plus its own first pixel. A code past it is damaged data.
         if (code > d.NextCode) return Ending::kEndCode;
-        AddEntry(d, d.OldCode, First[d.OldCode]);
+        AddEntry(d, d.OldCode, FirstPixel[d.OldCode]);
       } else if (d.NextCode < kMaxCodes) [[likely]] {
         // A full table takes no entries until the next clear code.
-        AddEntry(d, d.OldCode, First[code]);
+        AddEntry(d, d.OldCode, FirstPixel[code]);
       }
       d.OldCode = code;
       if (!EmitString(d, code)) return Ending::kEndCode;
