@@ -2,6 +2,7 @@
 // start with one line naming it and exit code 2.
 #include <gtest/gtest.h>
 
+#include "pc/backend.h"
 #include "pc/host.h"
 #include "pc/settings.h"
 #include "tests/pc/machine_fixture.h"
@@ -103,6 +104,24 @@ TEST(SettingsDeathTest, BadSettingIsRefusedWithOneLineAndCode2) {
         testing::ExitedWithCode(2), c.message)
         << c.name << "=" << c.value;
   }
+}
+
+void ReportWindowSettings(const char* fullscreen, const char* scale, bool option) {
+  static char name[] = "prog";
+  static char* argv[] = {name, nullptr};
+  pc_test::SetEnv("PCHOST_VIDEO", "headless");
+  pc_test::SetEnv("PCHOST_FULLSCREEN", fullscreen);
+  pc_test::SetEnv("PCHOST_SCALE", scale);
+  pc::Start(1, argv, {"Title", option});
+  const pc::detail::WindowSettings& w = pc::detail::GetWindowSettings();
+  std::fprintf(stderr, "%s %d %d\n", w.title.c_str(), w.fullscreen, w.scale);
+  pc::Exit(0);
+}
+
+TEST(SettingsDeathTest, WindowSettingsOverrideTheProgramsChoice) {
+  EXPECT_EXIT(ReportWindowSettings("", "", true), testing::ExitedWithCode(0), "^Title 1 0\n$");
+  EXPECT_EXIT(ReportWindowSettings("0", "3", true), testing::ExitedWithCode(0), "^Title 0 3\n$");
+  EXPECT_EXIT(ReportWindowSettings("1", "16", false), testing::ExitedWithCode(0), "^Title 1 16\n$");
 }
 
 }  // namespace

@@ -172,6 +172,15 @@ TEST(SnapshotDeathTest, SnapshotThatCannotBeWrittenEndsWithCode2) {
       testing::ExitedWithCode(2), "^pc: cannot write snapshot \"/nonexistent-folder/x-a.txt\"\n$");
 }
 
+TEST(SnapshotDeathTest, NameThatLeavesThePrefixFolderIsRefused) {
+  EXPECT_EXIT(
+      {
+        pc_test::FreshMachine();
+        pc::detail::WriteSnapshot("../up");
+      },
+      testing::ExitedWithCode(2), "^pc: bad snapshot name \"../up\"\n$");
+}
+
 TEST(SnapshotDeathTest, ScriptedSnapshotAndExitSnapshot) {
   const std::string dir = pc_test::TempDir();
   const std::string keys = dir + "s.keys";
