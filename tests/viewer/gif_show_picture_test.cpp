@@ -123,6 +123,31 @@ TEST_F(ShowPicture, InterlacedPictureDrawnCentredInMode13h) {
   EXPECT_EQ(outside, 0u);
 }
 
+TEST_F(ShowPicture, PictureWiderThanTheLargestModeIsCutAtTheRightEdge) {
+  // 8300 x 2: mode 105h, drawn from the top left corner, no centring.
+  EXPECT_EXIT(RunKw(Fixture("wide.gif")), testing::ExitedWithCode(0), "");
+  Snapshot shot;
+  ASSERT_TRUE(ReadSnapshot(dir_ + "/picture.png", &shot));
+  ASSERT_EQ(shot.width, 1024u);
+  ASSERT_EQ(shot.height, 768u);
+  const Bytes expected = ReadAll(Fixture("wide.rgb"));
+  unsigned wrong = 0, below = 0;
+  for (unsigned y = 0; y < 768; ++y) {
+    for (unsigned x = 0; x < 1024; ++x) {
+      const uint8_t index = shot.pixels[y * 1024 + x];
+      if (y >= 2) {
+        below += index != 0;
+        continue;
+      }
+      for (unsigned k = 0; k < 3; ++k) {
+        wrong += SixBits(shot.palette[index * 3 + k]) != expected[(y * 8300 + x) * 3 + k] >> 2;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0u);
+  EXPECT_EQ(below, 0u);
+}
+
 TEST_F(ShowPicture, DamagedFilesEndWithTheirMessage) {
   const Bytes good = ReadAll(Fixture("gif87a.gif"));
   struct Case {
