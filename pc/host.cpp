@@ -6,8 +6,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "pc/headless/headless.h"
 #include "pc/headless/key_script.h"
@@ -55,13 +53,20 @@ void InstallSignalHandlers() {
 }
 
 std::vector<ScriptEvent> ReadKeyScript(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  if (file) text << file.rdbuf();
-  if (!file || file.bad()) RefuseSetting("PCHOST_KEYS: cannot read \"" + path + "\"");
+  std::string text;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  bool ok = file != nullptr;
+  if (ok) {
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+    ok = std::ferror(file) == 0;  // a folder opens, but cannot be read
+    std::fclose(file);
+  }
+  if (!ok) RefuseSetting("PCHOST_KEYS: cannot read \"" + path + "\"");
   std::vector<ScriptEvent> events;
   std::string error;
-  if (!ParseKeyScript(text.str(), &events, &error)) RefuseSetting("PCHOST_KEYS: " + error);
+  if (!ParseKeyScript(text, &events, &error)) RefuseSetting("PCHOST_KEYS: " + error);
   return events;
 }
 

@@ -147,6 +147,13 @@ TEST(KeyScriptDeathTest, BadScriptIsRefusedAtStartWithExitCode2) {
         pc::Start(1, argv);
       },
       testing::ExitedWithCode(2), "^PCHOST_KEYS: cannot read \".*missing.keys\"\n$");
+  EXPECT_EXIT(
+      {
+        pc_test::SetEnv("PCHOST_VIDEO", "headless");
+        pc_test::SetEnv("PCHOST_KEYS", dir);  // a folder
+        pc::Start(1, argv);
+      },
+      testing::ExitedWithCode(2), "^PCHOST_KEYS: cannot read \".*\"\n$");
 }
 
 }  // namespace
