@@ -11,9 +11,10 @@
 // end of the string, into room that is overwritten later.
 //
 // Example: with roots 0..3, ClearCode 4 and OldCode 6 standing for "1 2"
-// (length 2, chunk 01 02, prefix -), code 7 = "1 2 3" gets chunk 01 02 03 and
-// the same prefix. Code 13 of length 9 gets chunk 09 and prefix code 12 (the
-// first 8 pixels): it is written as chunk[13] at +8, then chunk[12] at +0.
+// (length 2, chunk 01 02, no prefix), code 7 = "1 2 3" gets chunk 01 02 03
+// and the same (no) prefix. If code 12 stands for eight pixels and code 13
+// adds a 3 to them, code 13 gets chunk 03 and prefix 12: it is written as
+// chunk[13] at +8, then chunk[12] at +0.
 #include "viewer/lzw.h"
 
 #include <algorithm>
@@ -52,8 +53,9 @@ uint8_t FirstPixel[kMaxCodes];  // the first pixel of the string
 // failed.
 constexpr unsigned kNoCode = 0xFFFF;
 
-// The decoder's state. The hot loop keeps it in registers, so nothing takes
-// its address; the fields used for every code come first.
+// The decoder's state, one local record: the fields used for every code come
+// first. Only the cold paths (a new run of data bytes, a string across rows)
+// are out-of-line calls.
 struct Decoder {
   // Bit reader: the data sub-blocks read through ReadBuffer.
   const uint8_t* next;  // next data byte
@@ -123,7 +125,7 @@ void SetRoots(unsigned clear_code) {
   return true;
 }
 
-// The next LZW code of CodeSize bits, taken one data byte at a time.
+// The next LZW code of CodeSize bits, least significant bit first.
 [[gnu::always_inline]] inline unsigned ReadCode(Decoder& d) {
   if (d.bit_count < d.CodeSize) {
     if (d.run_left >= 2) [[likely]] {
