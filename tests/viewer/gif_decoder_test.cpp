@@ -177,11 +177,13 @@ TEST(GifReader, WideRowsAreCutToTheLineBuffer) {
   EXPECT_EQ(Lines[0].pixels.size(), 8208u);
 }
 
-TEST(GifReader, FileIsReadInRequestsOf65535Bytes) {
-  Decode(ReadFixture("deferred.gif"), 1000);
+TEST(GifReader, FileIsReadInRequestsOf65535BytesUpToTheTrailer) {
+  const Bytes file = ReadFixture("deferred.gif");
+  ASSERT_EQ(Decode(file, 1000), GifResult::kTrailer);
   ASSERT_FALSE(Requests.empty());
   for (unsigned size : Requests) EXPECT_EQ(size, 65535u);
-  EXPECT_EQ(Requests.size(), 8u);  // 7,795 bytes, 1,000 per read
+  // 1,000 bytes a read; nothing is read after the trailer, the file's last byte.
+  EXPECT_EQ(Requests.size(), (file.size() + 999) / 1000);
 }
 
 // --- Hand-assembled streams ------------------------------------------------
