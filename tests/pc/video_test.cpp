@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "pc/default_palette.h"
+#include "pc/dos.h"
 #include "pc/host.h"
+#include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/video.h"
 #include "pc/video_state.h"
@@ -239,6 +241,33 @@ void ReportWithoutAdapter() {
 
 TEST(VideoDeathTest, NoAdapterAnswersAsAPcWithoutVga) {
   EXPECT_EXIT(ReportWithoutAdapter(), testing::ExitedWithCode(0), "dcc 0 vesa 0 mode 3 text 1\n");
+}
+
+void SnapWithoutAdapter(const std::string& dir) {
+  char name[] = "prog";
+  char* argv[] = {name, nullptr};
+  const std::string keys = dir + "k.keys";
+  std::FILE* f = std::fopen(keys.c_str(), "w");
+  std::fputs("@7 snap none\n", f);
+  std::fclose(f);
+  pc_test::SetEnv("PCHOST_VIDEO", "none");
+  pc_test::SetEnv("PCHOST_KEYS", keys);
+  pc_test::SetEnv("PCHOST_SNAPSHOT", dir);
+  pc::Start(1, argv);
+  std::freopen("/dev/null", "w", stdout);
+  pc::WriteString("VGA required!\r\n$");
+  pc::SetVideoMode(pc::kVgaMode);  // nothing happens
+  pc::IdleForKey();
+  pc::IdleForKey();  // nothing left: exit code 3
+}
+
+TEST(VideoDeathTest, NoAdapterTakesKeyScriptsAndTextSnapshots) {
+  const std::string dir = pc_test::TempDir();
+  EXPECT_EXIT(SnapWithoutAdapter(dir), testing::ExitedWithCode(3),
+              "^headless: key script exhausted\n$");
+  const std::string text = pc_test::ReadWholeFile(dir + "none.txt");
+  EXPECT_EQ(text.substr(0, 81), "VGA required!" + std::string(67, ' ') + "\n");
+  EXPECT_NE(text.find("\ncursor 1 2\n"), std::string::npos);
 }
 
 }  // namespace
