@@ -7,7 +7,7 @@
 
 namespace pc::detail {
 
-inline constexpr uint64_t kNsPerRetracePeriodNumerator = 1000000000ULL;  // over 70
+inline constexpr uint64_t kNanoseconds = 1000000000ULL;  // in a second
 inline constexpr uint64_t kRetracesPerSecond = 70;
 inline constexpr uint64_t kRetraceLengthNs = 1000000;  // 1 ms
 inline constexpr uint64_t kPitHz = 1193182;            // the timer chip's input clock
@@ -22,12 +22,12 @@ constexpr uint64_t MulDiv(uint64_t a, uint64_t b, uint64_t c) {
 
 // Retrace n (n >= 1) begins here.
 constexpr uint64_t RetraceStart(uint64_t n) {
-  return MulDiv(n, kNsPerRetracePeriodNumerator, kRetracesPerSecond);
+  return MulDiv(n, kNanoseconds, kRetracesPerSecond);
 }
 
 // The number of the last retrace that began at or before t (0: none yet).
 constexpr uint64_t RetraceAt(uint64_t t) {
-  uint64_t n = MulDiv(t, kRetracesPerSecond, kNsPerRetracePeriodNumerator);
+  uint64_t n = MulDiv(t, kRetracesPerSecond, kNanoseconds);
   while (RetraceStart(n + 1) <= t) ++n;
   while (n > 0 && RetraceStart(n) > t) --n;
   return n;
@@ -39,13 +39,13 @@ constexpr bool InRetrace(uint64_t t) {
 }
 
 constexpr uint64_t BiosTicksAt(uint64_t t) {
-  return MulDiv(t, kPitHz, kPitDivisor * kNsPerRetracePeriodNumerator);
+  return MulDiv(t, kPitHz, kPitDivisor * kNanoseconds);
 }
 
 // The first moment at which the tick count exceeds its value at t.
 constexpr uint64_t NextBiosTickTime(uint64_t t) {
   const uint64_t next = BiosTicksAt(t) + 1;
-  const uint64_t denominator = kPitDivisor * kNsPerRetracePeriodNumerator;
+  const uint64_t denominator = kPitDivisor * kNanoseconds;
   // ceil(next * denominator / kPitHz)
   uint64_t time = MulDiv(next, denominator, kPitHz);
   if (BiosTicksAt(time) < next) ++time;
