@@ -22,6 +22,16 @@ int DefaultScale(int picture_width, Size usable) {
   return 1;
 }
 
+Size DefaultWindowSize(int picture_width, Size usable) {
+  const Size size = WindowSize(picture_width, DefaultScale(picture_width, usable));
+  if ((size.width <= usable.width && size.height <= usable.height) || usable.width <= 0 ||
+      usable.height <= 0) {
+    return size;
+  }
+  const Rect fit = PictureRect(usable);
+  return {fit.width, fit.height};
+}
+
 Rect PictureRect(Size output) {
   if (output.width <= 0 || output.height <= 0) return {0, 0, 0, 0};
   // 64-bit products: outputs of any size stay exact.

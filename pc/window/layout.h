@@ -21,6 +21,10 @@ Size WindowSize(int picture_width, int scale);
 // 3 for a 320-pixel picture, at least 1) whose window fits `usable`.
 int DefaultScale(int picture_width, Size usable);
 
+// The window opened when PCHOST_SCALE is not given: at DefaultScale, or, for
+// a picture too big even at scale 1, the largest 4:3 window that fits.
+Size DefaultWindowSize(int picture_width, Size usable);
+
 // The largest 4:3 rectangle centred in `output` (bars on two sides).
 Rect PictureRect(Size output);
 

@@ -63,8 +63,8 @@ Size UsableBounds() {
 
 Size WindowSizeFor(int picture_width) {
   const int chosen = detail::GetWindowSettings().scale;
-  const int scale = chosen > 0 ? chosen : DefaultScale(picture_width, UsableBounds());
-  return WindowSize(picture_width, scale);
+  if (chosen > 0) return WindowSize(picture_width, chosen);
+  return DefaultWindowSize(picture_width, UsableBounds());
 }
 
 void ApplyCursor() {

@@ -81,8 +81,12 @@ void Start() {
     return;
   }
   if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_settings) != 0) return;
-  // A process in the background must not take the terminal (it would be stopped).
-  if (tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
+  // A process in the background can neither take the terminal nor read it
+  // (it would be stopped): for it the terminal has no keys, as at its end.
+  if (tcgetpgrp(STDIN_FILENO) != getpgrp()) {
+    terminal.ended = true;
+    return;
+  }
   for (int signal_number : {SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
     InstallIfDefault(signal_number, OnFatalSignal, SA_RESETHAND);
   }

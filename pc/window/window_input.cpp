@@ -31,7 +31,8 @@ bool IsEnter(SDL_Scancode code) {
 }
 
 bool HandleKey(const SDL_KeyboardEvent& event, uint64_t now) {
-  if (event.windowID != ScreenWindowId()) return false;
+  // There is one window; a key event without one (SDL's own releases when
+  // the focus goes) is still the keyboard's.
   const SDL_Scancode code = event.keysym.scancode;
   if (event.type == SDL_KEYDOWN) {
     if (event.repeat) return false;  // the PC keyboard repeats by itself

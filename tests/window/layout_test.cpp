@@ -36,6 +36,23 @@ TEST(WindowLayout, DefaultScaleFitsTheDesktop) {
   }
 }
 
+TEST(WindowLayout, DefaultWindowNeverOutgrowsTheDesktop) {
+  struct Case {
+    int picture_width;
+    Size usable, size;
+  } cases[] = {
+      {320, {1280, 1024}, {960, 720}},
+      {1024, {1280, 1024}, {1024, 768}},
+      {1024, {1366, 740}, {986, 740}},  // scale 1 is too tall: the largest 4:3 that fits
+      {800, {700, 900}, {700, 525}},
+  };
+  for (const Case& c : cases) {
+    const Size size = DefaultWindowSize(c.picture_width, c.usable);
+    EXPECT_EQ(size.width, c.size.width) << c.picture_width;
+    EXPECT_EQ(size.height, c.size.height) << c.picture_width;
+  }
+}
+
 TEST(WindowLayout, PictureIsCentredWithBars) {
   struct Case {
     Size output;

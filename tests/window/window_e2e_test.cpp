@@ -2,6 +2,7 @@
 // keys sent the way a user's keyboard sends them (XTEST through xdotool),
 // and the window manager's close request.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -84,18 +85,22 @@ class WindowBackend : public testing::Test {
     if (!server) GTEST_SKIP() << "no X server for the window tests: " << start_error;
   }
 
-  std::vector<std::string> Env() const {
-    return ChildEnvironment({{"DISPLAY", server->display()},
-                             {"PCHOST_VIDEO", "window"},
-                             {"PCHOST_FULLSCREEN", "0"},
-                             {"SDL_AUDIODRIVER", "dummy"},
-                             // The GL and X libraries leave allocations behind at exit, in
-                             // modules already unloaded (so no suppression can name them);
-                             // a sanitizer build must still exit with the probe's own code.
-                             {"ASAN_OPTIONS", "detect_leaks=0"}});
+  std::vector<std::string> Env(const char* scale = nullptr) const {
+    Environment extra = {{"DISPLAY", server->display()},
+                         {"PCHOST_VIDEO", "window"},
+                         {"PCHOST_FULLSCREEN", "0"},
+                         {"SDL_AUDIODRIVER", "dummy"},
+                         // The GL and X libraries leave allocations behind at exit, in
+                         // modules already unloaded (so no suppression can name them);
+                         // a sanitizer build must still exit with the probe's own code.
+                         {"ASAN_OPTIONS", "detect_leaks=0"}};
+    if (scale) extra.emplace_back("PCHOST_SCALE", scale);
+    return ChildEnvironment(extra);
   }
 
-  pid_t StartProbe(const std::string& mode) { return Spawn({PROBE, mode}, Env()); }
+  pid_t StartProbe(const std::string& mode, const char* scale = nullptr) {
+    return Spawn({PROBE, mode}, Env(scale));
+  }
 
   // The probe's window, once it is mapped on the screen ("" after 15 s without).
   std::string FindWindow() {
@@ -148,11 +153,13 @@ TEST_F(WindowBackend, KeyReachesTheKeyboardHandler) {
 
 TEST_F(WindowBackend, BusyProgramShowsItsPictureInTheMonitorShape) {
   // The probe never waits: what it drew reaches the window through the port
-  // polls. At first 3 x 320 by 3 x 240 on this 1280 x 1024 screen, the 200
-  // rows stretched to 720 (red rows 0-99 above y = 360). Made wider, as a
-  // wide full screen is: the largest 4:3 picture, 933 x 700, between bars.
+  // polls. PCHOST_SCALE=2 gives 640 x 480. By default, on this 1280 x 1024
+  // screen, 3 x 320 by 3 x 240: the 200 rows stretched to 720 (red rows 0-99
+  // above y = 360). Made wider, as a wide full screen is: the largest 4:3
+  // picture, 933 x 700, between bars.
   struct Case {
-    const char* size;  // "" or what the window is resized to
+    const char* size;   // "" or what the window is resized to
+    const char* scale;  // PCHOST_SCALE, or null
     int width, height;
     struct Point {
       int x, y;
@@ -160,6 +167,17 @@ TEST_F(WindowBackend, BusyProgramShowsItsPictureInTheMonitorShape) {
     } points[6];
   } cases[] = {
       {"",
+       "2",
+       640,
+       480,
+       {{0, 0, 0xFF0000},
+        {639, 230, 0xFF0000},
+        {320, 250, 0x0000FF},
+        {639, 479, 0x0000FF},
+        {0, 100, 0xFF0000},
+        {320, 400, 0x0000FF}}},
+      {"",
+       nullptr,
        960,
        720,
        {{0, 0, 0xFF0000},
@@ -169,6 +187,7 @@ TEST_F(WindowBackend, BusyProgramShowsItsPictureInTheMonitorShape) {
         {0, 200, 0xFF0000},
         {480, 600, 0x0000FF}}},
       {"1100 700",
+       nullptr,
        1100,
        700,
        {{40, 350, 0x000000},
@@ -179,8 +198,8 @@ TEST_F(WindowBackend, BusyProgramShowsItsPictureInTheMonitorShape) {
         {1060, 350, 0x000000}}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.size);
-    const pid_t probe = StartProbe("show");
+    SCOPED_TRACE(std::string(c.size) + (c.scale ? " scale " : "") + (c.scale ? c.scale : ""));
+    const pid_t probe = StartProbe("show", c.scale);
     const std::string window = FindWindow();
     ASSERT_FALSE(window.empty());
     if (*c.size) {
@@ -245,19 +264,44 @@ bool RequestClose(const std::string& display, const std::string& window) {
 
 TEST_F(WindowBackend, ClosingTheWindowIsACloseRequest) {
   // With a close handler the program ends its own way; without one the
-  // close is an Esc key.
+  // close is an Esc key. SIGTERM is the same request, and must end the
+  // window's key wait too.
   struct Case {
     const char* mode;
+    int signal_number;  // 0: the close button
     int exit_code;
-  } cases[] = {{"close", 77}, {"key", 0x01}};
+  } cases[] = {{"close", 0, 77}, {"key", 0, 0x01}, {"close", SIGTERM, 77}, {"key", SIGINT, 0x01}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.mode);
+    SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.signal_number));
     const pid_t probe = StartProbe(c.mode);
     const std::string window = FindWindow();
     ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(RequestClose(server->display(), window));
+    if (c.signal_number) {
+      // The signal is meant for the window's key wait, so it comes once the
+      // probe has surely reached it.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+      kill(probe, c.signal_number);
+    } else {
+      ASSERT_TRUE(RequestClose(server->display(), window));
+    }
     EXPECT_EQ(WaitExit(probe, 20000), c.exit_code);
   }
+}
+
+TEST_F(WindowBackend, FocusLossReleasesHeldKeys) {
+  const pid_t probe = StartProbe("repeat");
+  const std::string window = FindWindow();
+  ASSERT_FALSE(window.empty());
+  SendKeys(window, {"keydown", "a"});
+  Display* x = XOpenDisplay(server->display().c_str());
+  ASSERT_NE(x, nullptr);
+  XSetInputFocus(x, None, RevertToNone, CurrentTime);  // the keyboard goes elsewhere
+  XCloseDisplay(x);
+  // The break code ends the probe's count: the press, and a repeat or two at most.
+  const int makes = WaitExit(probe, 10000);
+  RunCommand({"xdotool", "keyup", "a"}, Env(), 10000);
+  EXPECT_GE(makes, 1);
+  EXPECT_LE(makes, 3);
 }
 #endif
 
