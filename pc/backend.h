@@ -16,7 +16,8 @@
 //   deadline, or when CloseRequested() turns true. kForever with
 //   wake_on_input is a wait for a key (headless: the next scripted event).
 // - Present is called when a retrace begins inside WaitUntilRetrace, after
-//   every mode set (the picture's size may have changed) and never from
+//   every mode set (the picture's size may have changed), before each wait
+//   for a key (IdleForKey, ReadKey with an empty queue), and never from
 //   inside Sleep or Poll.
 // - Poll is called from InputStatus, VesaSetWindow, KeyWaiting, ReadKey,
 //   BiosTicks and GetTimeOfDay, between waits; it may deliver input and may

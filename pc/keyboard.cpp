@@ -74,6 +74,13 @@ bool UpdateShiftState(detail::Key key, bool down, bool repeat) {
   return true;
 }
 
+// A program waiting for a key shows what it drew, whether or not it waited
+// for a retrace first.
+void WaitForKeyShowingPicture() {
+  if (!detail::InsideDelivery()) detail::ActiveBackend().Present();
+  detail::WaitForInput(detail::kForever);
+}
+
 }  // namespace
 
 namespace detail {
@@ -120,7 +127,7 @@ uint8_t ReadKeyboardPort() {
 }
 
 void IdleForKey() {
-  detail::WaitForInput(detail::kForever);
+  WaitForKeyShowingPicture();
 }
 
 void WriteShiftFlags(uint8_t flags) {
@@ -134,7 +141,7 @@ uint16_t ReadKey() {
   detail::PollPorts();
   while (g_queue_count == 0) {
     if (detail::InsideDelivery()) return 0;  // nothing can arrive inside a handler
-    detail::WaitForInput(detail::kForever);
+    WaitForKeyShowingPicture();
   }
   const uint16_t pair = g_queue[g_queue_head];
   g_queue_head = (g_queue_head + 1) % kQueueSize;
