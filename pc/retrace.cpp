@@ -9,14 +9,6 @@ namespace pc {
 
 namespace {
 
-// A program that spins on the port instead of calling the waits would never
-// see the bit change where time moves only in waits; after this many reads
-// without the clock moving, a read waits for the bit's next change.
-constexpr int kSpinReads = 1000;
-
-uint64_t g_last_read_time = 0;
-int g_same_time_reads = 0;
-
 // The next moment at which bit 3 changes.
 uint64_t NextRetraceEdge(uint64_t now) {
   if (detail::InRetrace(now)) {
@@ -29,14 +21,7 @@ uint64_t NextRetraceEdge(uint64_t now) {
 
 uint8_t InputStatus() {
   detail::PollPorts();
-  const uint64_t now = detail::Now();
-  if (now != g_last_read_time) {
-    g_last_read_time = now;
-    g_same_time_reads = 0;
-  } else if (++g_same_time_reads >= kSpinReads) {
-    g_same_time_reads = 0;
-    detail::PassTimeUntil(NextRetraceEdge(now));
-  }
+  detail::NoteSpinRead(NextRetraceEdge(detail::Now()));
   // Bit 0 (display disabled) is set along with bit 3 during the retrace.
   return detail::InRetrace(detail::Now()) ? 0x09 : 0x00;
 }

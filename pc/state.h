@@ -28,6 +28,11 @@ void PassTimeUntil(uint64_t deadline);
 void WaitForInput(uint64_t deadline);
 // A port access between waits: the backend's Poll, then close requests.
 void PollPorts();
+// A read of the clock or the status port. A program that spins on one
+// instead of calling a wait would never see it change where time moves only
+// in waits: after many reads with the clock standing still, the read waits
+// until next_change.
+void NoteSpinRead(uint64_t next_change);
 // Calls the close handler (once) or turns the request into Esc.
 void HandleCloseRequest();
 

@@ -11,6 +11,7 @@ namespace pc {
 
 uint32_t BiosTicks() {
   detail::PollPorts();
+  detail::NoteSpinRead(detail::NextBiosTickTime(detail::Now()));
   return static_cast<uint32_t>(detail::BiosTicksAt(detail::Now()));
 }
 
@@ -18,6 +19,8 @@ TimeOfDay GetTimeOfDay() {
   detail::PollPorts();
   uint32_t hundredths = 0;
   if (detail::VirtualClock()) {
+    constexpr uint64_t kHundredthNs = 10000000;
+    detail::NoteSpinRead((detail::Now() / kHundredthNs + 1) * kHundredthNs);
     hundredths = detail::HundredthsAt(detail::GetSettings().clock_hundredths, detail::Now());
   } else {
     timespec now = {};

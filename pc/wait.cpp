@@ -26,6 +26,25 @@ void WaitForInput(uint64_t deadline) {
   HandleCloseRequest();
 }
 
+namespace {
+
+constexpr int kSpinReads = 1000;
+uint64_t g_last_read_time = 0;
+int g_same_time_reads = 0;
+
+}  // namespace
+
+void NoteSpinRead(uint64_t next_change) {
+  const uint64_t now = Now();
+  if (now != g_last_read_time) {
+    g_last_read_time = now;
+    g_same_time_reads = 0;
+  } else if (++g_same_time_reads >= kSpinReads) {
+    g_same_time_reads = 0;
+    PassTimeUntil(next_change);
+  }
+}
+
 void PollPorts() {
   if (InsideDelivery()) return;
   ActiveBackend().Poll();

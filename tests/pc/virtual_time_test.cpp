@@ -88,6 +88,17 @@ TEST(VirtualTime, SpinOnTheStatusPortReachesTheNextEdge) {
   EXPECT_EQ(Now(), kRetrace1 + kMs);
 }
 
+TEST(VirtualTime, SpinOnTheClocksReachesTheirNextChange) {
+  FreshMachine();
+  while (pc::BiosTicks() == 0) {
+  }
+  EXPECT_EQ(Now(), 54925402u);
+  const uint8_t hundredths = pc::GetTimeOfDay().hundredths;  // 5 at 54.9 ms
+  while (pc::GetTimeOfDay().hundredths == hundredths) {
+  }
+  EXPECT_EQ(Now(), 60000000u);
+}
+
 TEST(VirtualTime, DelayAdvancesByWholeMilliseconds) {
   FreshMachine();
   pc::DelayMs(0);
