@@ -154,7 +154,13 @@ bool Open() {
   return ScreenStart();
 }
 
+void Present();
+
 void Sleep(uint64_t deadline, bool wake_on_input) {
+  // What the program drew since the last retrace is on the screen while it
+  // waits (a picture finished just before a key wait would otherwise stay
+  // unseen until the key). An unchanged picture costs one comparison.
+  if (ScreenIsOpen()) Present();
   if (wake_on_input && !ScreenIsOpen()) state.terminal_wanted = true;
   const bool waiting_for_key = wake_on_input && deadline == detail::kForever;
   for (;;) {

@@ -151,13 +151,15 @@ TEST_F(WindowBackend, KeyReachesTheKeyboardHandler) {
   }
 }
 
-TEST_F(WindowBackend, BusyProgramShowsItsPictureInTheMonitorShape) {
-  // The probe never waits: what it drew reaches the window through the port
-  // polls. PCHOST_SCALE=2 gives 640 x 480. By default, on this 1280 x 1024
+TEST_F(WindowBackend, PictureReachesTheWindowInTheMonitorShape) {
+  // "show" never waits: what it drew reaches the window through the port
+  // polls. "still" waits for its key at once after drawing, before any
+  // retrace could show it. PCHOST_SCALE=2 gives 640 x 480. By default, on this 1280 x 1024
   // screen, 3 x 320 by 3 x 240: the 200 rows stretched to 720 (red rows 0-99
   // above y = 360). Made wider, as a wide full screen is: the largest 4:3
   // picture, 933 x 700, between bars.
   struct Case {
+    const char* mode;
     const char* size;   // "" or what the window is resized to
     const char* scale;  // PCHOST_SCALE, or null
     int width, height;
@@ -166,7 +168,8 @@ TEST_F(WindowBackend, BusyProgramShowsItsPictureInTheMonitorShape) {
       uint32_t rgb;
     } points[6];
   } cases[] = {
-      {"",
+      {"show",
+       "",
        "2",
        640,
        480,
@@ -176,7 +179,8 @@ TEST_F(WindowBackend, BusyProgramShowsItsPictureInTheMonitorShape) {
         {639, 479, 0x0000FF},
         {0, 100, 0xFF0000},
         {320, 400, 0x0000FF}}},
-      {"",
+      {"show",
+       "",
        nullptr,
        960,
        720,
@@ -186,7 +190,19 @@ TEST_F(WindowBackend, BusyProgramShowsItsPictureInTheMonitorShape) {
         {959, 719, 0x0000FF},
         {0, 200, 0xFF0000},
         {480, 600, 0x0000FF}}},
-      {"1100 700",
+      {"still",
+       "",
+       nullptr,
+       960,
+       720,
+       {{0, 0, 0xFF0000},
+        {959, 350, 0xFF0000},
+        {480, 370, 0x0000FF},
+        {959, 719, 0x0000FF},
+        {0, 200, 0xFF0000},
+        {480, 600, 0x0000FF}}},
+      {"show",
+       "1100 700",
        nullptr,
        1100,
        700,
@@ -198,8 +214,9 @@ TEST_F(WindowBackend, BusyProgramShowsItsPictureInTheMonitorShape) {
         {1060, 350, 0x000000}}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.size) + (c.scale ? " scale " : "") + (c.scale ? c.scale : ""));
-    const pid_t probe = StartProbe("show", c.scale);
+    SCOPED_TRACE(std::string(c.mode) + " " + c.size + (c.scale ? " scale " : "") +
+                 (c.scale ? c.scale : ""));
+    const pid_t probe = StartProbe(c.mode, c.scale);
     const std::string window = FindWindow();
     ASSERT_FALSE(window.empty());
     if (*c.size) {

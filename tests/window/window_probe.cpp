@@ -6,6 +6,7 @@
 //   close   like key, with a close handler that exits with 77
 //   show    top half red, bottom half blue, then busy until a key (no waits:
 //           the picture and the key must come through the port polls)
+//   still   the same picture, then at once a key wait (no retrace between)
 //   adapter 1 when the display adapter answers, 0 when it is absent
 //   bios    text mode: each BIOS key as "AL,AH" on a line until Esc, exit 0
 #include <atomic>
@@ -85,11 +86,17 @@ int main(int argc, char** argv) {
   pc::SetKeyboardVector(OnKeyboard);
   pc::SetVideoMode(pc::kVgaMode);
   uint8_t* frame = pc::VideoMemory();
-  if (mode == "show") {
+  if (mode == "show" || mode == "still") {
+    for (int i = 0; i < 64000; ++i) frame[i] = i < 32000 ? 1 : 2;
     pc::SetPaletteEntry(1, 63, 0, 0);
     pc::SetPaletteEntry(2, 0, 0, 63);
-    for (int i = 0; i < 64000; ++i) frame[i] = i < 32000 ? 1 : 2;
-    while (!done.load()) pc::InputStatus();
+    while (!done.load()) {
+      if (mode == "show") {
+        pc::InputStatus();
+      } else {
+        pc::IdleForKey();
+      }
+    }
     pc::SetVideoMode(pc::kTextMode);
     pc::Exit(first_make.load());
   }
