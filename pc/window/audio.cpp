@@ -3,6 +3,7 @@
 #include "pc/window/audio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <cstdint>
@@ -33,9 +34,27 @@ void FillAudio(void* userdata, Uint8* stream, int length) {
                  tone_hertz.load(std::memory_order_relaxed), state->rate, &state->phase);
 }
 
+// ALSA's own complaints about a machine without a sound card.
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card ALSA writes several lines on standard error when a
+// device is opened; the speaker is then silent and must say nothing. The
+// library is the one SDL already loaded, if it did (no link dependency).
+void QuietAlsa() {
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+    set(IgnoreAlsaMessage);
+  }
+  dlclose(alsa);
+}
+
 void OpenAudio() {
   audio.tried = true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  QuietAlsa();
   SDL_AudioSpec want{};
   want.freq = 44100;
   want.format = AUDIO_S16SYS;
