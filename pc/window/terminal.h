@@ -12,16 +12,16 @@
 namespace pc::window {
 
 // Reads what standard input holds without waiting and adds its keys. `now`
-// is the monotonic time in ns; an escape sequence left unfinished for the
-// escape delay counts as Esc. Returns false once input has ended.
+// is the time in ns (any steady origin); an escape sequence left unfinished
+// for the escape delay counts as Esc. Returns false once input has ended.
 bool ReadTerminal(uint64_t now, std::vector<TerminalKey>* keys);
 
 // The descriptor to wait on for more input, or -1 when there is none to wait
 // for (input ended or unusable).
 int TerminalDescriptor();
 
-// When a pending escape sequence must be decided (ns, monotonic), or
-// UINT64_MAX when nothing is pending.
+// When a pending escape sequence must be decided (ns, on the clock of
+// ReadTerminal's `now`), or UINT64_MAX when nothing is pending.
 uint64_t TerminalEscapeDeadline();
 
 // Puts the terminal back as it was found (safe to call at any time, more

@@ -8,7 +8,6 @@
 #include <time.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <vector>
 
 #include "pc/backend.h"
@@ -96,9 +95,9 @@ void SendEsc() {
 
 // The terminal's keys; `waiting_for_key` is a wait with no end but a key,
 // which after the end of input must still end (as Esc), never hang.
-bool TakeTerminalInput(bool waiting_for_key) {
+bool TakeTerminalInput(uint64_t now, bool waiting_for_key) {
   std::vector<TerminalKey> keys;
-  const bool open = ReadTerminal(Monotonic(), &keys);
+  const bool open = ReadTerminal(now, &keys);
   for (const TerminalKey& key : keys) SendTerminalKey(key);
   bool delivered = !keys.empty();
   if (!open && (!state.ended_esc_sent || (waiting_for_key && !delivered))) {
@@ -120,7 +119,7 @@ bool TakeInput(uint64_t now, bool waiting_for_key) {
   // Keys held when the window went away go up now; the terminal has no
   // releases of its own to send for them.
   bool delivered = ReleaseHeldKeys();
-  if (state.terminal_wanted) delivered |= TakeTerminalInput(waiting_for_key);
+  if (state.terminal_wanted) delivered |= TakeTerminalInput(now, waiting_for_key);
   return delivered;
 }
 
@@ -170,14 +169,9 @@ void Sleep(uint64_t deadline, bool wake_on_input) {
     if (detail::CloseRequested()) return;
     now = Now();
     if (now >= deadline) return;
-    uint64_t until = std::min(deadline, now + kLongestPieceNs);
-    if (ScreenIsOpen()) {
-      const uint64_t repeat = NextRepeatTime();
-      if (repeat != UINT64_MAX) until = std::min(until, std::max(repeat - state.start, now));
-    } else {
-      const uint64_t escape = TerminalEscapeDeadline();
-      if (escape != UINT64_MAX) until = std::min(until, std::max(escape - state.start, now));
-    }
+    // Woken in time for the next key repeat, or to decide a lone ESC byte.
+    const uint64_t due = ScreenIsOpen() ? NextRepeatTime() : TerminalEscapeDeadline();
+    const uint64_t until = std::min({deadline, now + kLongestPieceNs, std::max(due, now)});
     if (until > now) WaitPiece(now, until);
   }
 }
