@@ -11,6 +11,7 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -32,7 +33,9 @@ struct ScreenState {
   bool targets = false;  // the renderer can draw into a texture
   int max_texture = 4096;
   bool fullscreen = false;
-  std::vector<uint8_t> shown;  // the pixels last drawn
+  bool fullscreen_known = false;  // set by the first window, then by Alt+Enter
+  bool failed = false;            // no window could be made: the picture goes unseen
+  std::vector<uint8_t> shown;     // the pixels last drawn
   uint8_t shown_palette[768] = {};
   bool dirty = true;
   int event_fd = -1;  // the X server connection, when the window is on X11
@@ -53,6 +56,11 @@ void DestroyWindow() {
   screen.window = nullptr;
   screen.frame_size = screen.stage_size = {0, 0};
   screen.shown.clear();
+  // Events of the window that is gone must not reach the next one.
+  if (screen.started) {
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
 }
 
 Size UsableBounds() {
@@ -73,7 +81,8 @@ void ApplyCursor() {
 
 bool CreateWindow(Size picture) {
   const detail::WindowSettings& settings = detail::GetWindowSettings();
-  screen.fullscreen = settings.fullscreen;
+  if (!screen.fullscreen_known) screen.fullscreen = settings.fullscreen;
+  screen.fullscreen_known = true;
   const Size size = WindowSizeFor(picture.width);
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (screen.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -212,8 +221,11 @@ void ScreenShow(const detail::Picture& picture) {
   }
   const Size size{picture.width, picture.height};
   if (!screen.window) {
+    if (screen.failed) return;
     if (!CreateWindow(size)) {
+      std::fprintf(stderr, "pc: no window: %s\n", SDL_GetError());
       DestroyWindow();
+      screen.failed = true;  // not again at every retrace
       return;
     }
     screen.dirty = true;
