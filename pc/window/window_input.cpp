@@ -48,6 +48,7 @@ bool HandleKey(const SDL_KeyboardEvent& event, uint64_t now) {
   const detail::Key key = detail::KeyFromHidUsage(static_cast<unsigned>(code));
   if (key < 0) return false;
   const bool down = event.type == SDL_KEYDOWN;
+  if (!down && !input.held[key]) return false;  // already released (the focus went)
   input.held[key] = down;
   if (down) {
     RepeatPressed(&input.repeat, key, now);
