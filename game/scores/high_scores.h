@@ -2,6 +2,7 @@
 // program, the name entry and the table screen after every game.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,6 +35,11 @@ bool LoadHighScores();
 // false, silently, where the file cannot be created or written.
 bool SaveHighScores();
 void ScrambleName(uint8_t block[NameLength + 1]);
+// The file's bytes without the file: the table as a save writes it (fresh
+// filler from the game's generator), and the table a load makes of size
+// bytes (the default table, then every entry the bytes hold whole).
+void EncodeHighScores(uint8_t data[kFileBytes]);
+void DecodeHighScores(const uint8_t* data, size_t size);
 
 // The name of entry i as text.
 std::string_view HighName(int i);

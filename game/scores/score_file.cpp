@@ -109,15 +109,11 @@ bool PrepareTarget(const std::string& name, std::string* target, mode_t* mode, b
   return true;
 }
 
-void EncodeTable(uint8_t* data) {
-  for (int i = 0; i < HighScoreCount; ++i) EncodeEntry(i, data + i * kEntryBytes);
-}
-
 bool OverwriteInPlace(const std::string& target) {
   const int fd = open(target.c_str(), O_WRONLY);
   if (fd < 0) return false;
   uint8_t data[kFileBytes];
-  EncodeTable(data);
+  EncodeHighScores(data);
   bool written = WriteFully(fd, data, sizeof data) && ftruncate(fd, kFileBytes) == 0;
   written = (close(fd) == 0) && written;
   return written;
@@ -130,6 +126,17 @@ std::string FolderOf(const std::string& path) {
 }
 
 }  // namespace
+
+void EncodeHighScores(uint8_t data[kFileBytes]) {
+  for (int i = 0; i < HighScoreCount; ++i) EncodeEntry(i, data + i * kEntryBytes);
+}
+
+void DecodeHighScores(const uint8_t* data, size_t size) {
+  ResetHighScores();
+  for (int i = 0; i < HighScoreCount && static_cast<size_t>(i + 1) * kEntryBytes <= size; ++i) {
+    DecodeEntry(i, data + i * kEntryBytes);
+  }
+}
 
 void ScrambleName(uint8_t block[NameLength + 1]) {
   for (int p = 0; p <= NameLength; ++p) block[p] ^= kNameMask[p];
@@ -168,9 +175,7 @@ bool LoadHighScores() {
   uint8_t data[kFileBytes];
   const size_t got = ReadFully(fd, data, sizeof data);
   close(fd);
-  for (int i = 0; i < HighScoreCount && (i + 1) * kEntryBytes <= static_cast<int>(got); ++i) {
-    DecodeEntry(i, data + i * kEntryBytes);
-  }
+  DecodeHighScores(data, got);
   return true;
 }
 
@@ -189,7 +194,7 @@ bool SaveHighScores() {
     return exists && OverwriteInPlace(target);
   }
   uint8_t data[kFileBytes];
-  EncodeTable(data);
+  EncodeHighScores(data);
   bool written = fchmod(fd, mode) == 0 && WriteFully(fd, data, sizeof data) && fsync(fd) == 0;
   written = (close(fd) == 0) && written;
   if (!written || rename(temp.c_str(), target.c_str()) != 0) {
