@@ -38,8 +38,8 @@ bool StartXServer() {
     dup2(fds[1], 1);
     const int null_fd = open("/dev/null", O_WRONLY);
     dup2(null_fd, 2);
-    execlp("Xvfb", "Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24",
-           static_cast<char*>(nullptr));
+    execlp("Xvfb", "Xvfb", "-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0",
+           "1280x1024x24", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);

@@ -121,8 +121,10 @@ bool XServer::Start(std::string* error) {
     return false;
   }
   // -displayfd: the server picks a free display number and writes it (here
-  // to its standard output) when it is ready.
-  const std::vector<std::string> argv = {"Xvfb", "-displayfd", "1", "-nolisten",
+  // to its standard output) when it is ready. -noreset: it stays up between
+  // one probe and the next (a reset when the last client leaves would refuse
+  // the next client for a moment).
+  const std::vector<std::string> argv = {"Xvfb", "-displayfd", "1", "-noreset",    "-nolisten",
                                          "tcp",  "-screen",    "0", "1280x1024x24"};
   pid_ = Spawn(argv, ChildEnvironment({}), -1, pipe_fds[1], true);
   close(pipe_fds[1]);
