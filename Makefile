@@ -1,10 +1,10 @@
-# The two commands of the README: `make run` and `make test`. Everything
-# else is CMake under build/.
+# The commands of the README: `make run`, `make test` and `make install`.
+# Everything else is CMake under build/.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test clean
+.PHONY: all deps build run test install clean
 
 all: build
 
@@ -20,6 +20,11 @@ run: build
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# PREFIX defaults to the one configured (/usr/local); DESTDIR is honoured.
+# The files installed are listed in $(BUILD)/install_manifest.txt.
+install: build
+	@cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
 
 clean:
 	rm -rf $(BUILD)

@@ -2,15 +2,30 @@
 # The picture menu. Shows menu.gif with kw3 (keys 1 to 3 and Esc) and starts
 # what the key chose, until Esc: 1 VORBLIX, 2 VORBLIX in slow mode, 3 KW's
 # keyboard test. After a game the menu comes back.
-# Usage: sh menu/menu.sh BUILD_FOLDER   (the folder holding kw3, kw6,
-# vorblix and the menu pictures)
+# Usage: sh menu/menu.sh FOLDER
+#          the folder holding kw3, kw6, vorblix and the menu pictures (a build
+#          folder); everything runs there
+#        sh menu/menu.sh PROGRAMS PICTURES
+#          the programs in PROGRAMS and the pictures in PICTURES (an
+#          installation, see vorblix-menu); KW runs in PICTURES, the game in
+#          the current folder, which is where its high-score file goes
 set -u
 
-dir=${1:-build}
-cd "$dir" 2>/dev/null || { echo "menu: $dir: no such folder" >&2; exit 1; }
-for file in kw3 kw6 vorblix menu.gif back.gif; do
+if [ $# -ge 2 ]; then
+  bin=$(cd "$1" 2>/dev/null && pwd) || { echo "menu: $1: no such folder" >&2; exit 1; }
+  pictures=$(cd "$2" 2>/dev/null && pwd) || { echo "menu: $2: no such folder" >&2; exit 1; }
+  hint="install again"
+else
+  dir=${1:-build}
+  cd "$dir" 2>/dev/null || { echo "menu: $dir: no such folder" >&2; exit 1; }
+  bin=.
+  pictures=.
+  hint="build first (make build)"
+fi
+for file in "$bin/kw3" "$bin/kw6" "$bin/vorblix" "$pictures/menu.gif" "$pictures/back.gif"; do
   if [ ! -e "$file" ]; then
-    echo "menu: $dir/$file is missing; build first (make build)" >&2
+    [ "$bin" = . ] && file="$dir/${file#./}"
+    echo "menu: $file is missing; $hint" >&2
     exit 1
   fi
 done
@@ -21,26 +36,27 @@ trap 'exit 130' INT TERM
 
 # Runs one KW copy and leaves its exit code in $code. KW's exit code 1 is also
 # every error; an error always writes a message, a key never does, so the
-# output tells the two apart ($failed).
+# output tells the two apart ($failed). KW opens its picture relative to the
+# folder it runs in, so it runs in the pictures' folder.
 show() {
-  { "$@"; echo $? >"$work/code"; } | tee "$work/out"
+  { (cd "$pictures" && exec "$@"); echo $? >"$work/code"; } | tee "$work/out"
   code=$(cat "$work/code")
   failed=0
   if [ "$code" = 1 ] && [ -s "$work/out" ]; then failed=1; fi
 }
 
 while :; do
-  show ./kw3 menu.gif
+  show "$bin/kw3" menu.gif
   if [ "$failed" = 1 ]; then
     echo "menu: KW could not show menu.gif" >&2
     exit 1
   fi
   case $code in
     0) exit 0 ;;
-    1) ./vorblix ;;
-    2) ./vorblix -d ;;
+    1) "$bin/vorblix" ;;
+    2) "$bin/vorblix" -d ;;
     3)
-      show ./kw6 '&' back.gif
+      show "$bin/kw6" '&' back.gif
       # kw6 accepts Esc alone: anything else means it could not run.
       [ "$code" = 0 ] || exit "$code"
       continue

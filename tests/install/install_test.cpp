@@ -1,0 +1,270 @@
+// The installation as a user gets it: cmake --install from this build tree
+// into a temporary prefix, then the installed programs run headless from
+// there, the menu finds its copies and pictures, and the desktop entry, the
+// icons and the manual pages stand where desktops and man look for them.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "tests/e2e/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+// The installed game names its score file after its own path, up to the
+// last full stop: a prefix with a full stop anywhere would put that file
+// outside the prefix. So the prefix lies under a folder without one.
+std::string TemporaryBase() {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string base = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+  return base.find('.') == std::string::npos ? base : "/tmp";
+}
+
+std::string MakeFolder(const std::string& name) {
+  std::string templ = TemporaryBase() + "/" + name + "-XXXXXX";
+  if (mkdtemp(templ.data()) == nullptr) return {};
+  return templ;
+}
+
+// Where a program from outside is, or "" (the tests that need one skip).
+std::string FindTool(const std::string& name) {
+  for (const char* folder : {"/usr/bin", "/bin", "/usr/local/bin"}) {
+    const std::string path = std::string(folder) + "/" + name;
+    if (access(path.c_str(), X_OK) == 0) return path;
+  }
+  return {};
+}
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0111) != 0;
+}
+
+// Width and height from a PNG's header, or 0 x 0 when it is not a PNG.
+std::pair<uint32_t, uint32_t> PngSize(const std::string& path) {
+  const std::string data = e2e::ReadFile(path);
+  static const char kSignature[] = "\x89PNG\r\n\x1a\n";
+  if (data.size() < 24 || data.compare(0, 8, kSignature, 8) != 0 ||
+      data.compare(12, 4, "IHDR") != 0) {
+    return {0, 0};
+  }
+  auto big_endian = [&data](size_t at) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<uint8_t>(data[at + i]);
+    return value;
+  };
+  return {big_endian(16), big_endian(20)};
+}
+
+class Installed : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    prefix_ = MakeFolder("vorblix-install");
+    ASSERT_FALSE(prefix_.empty()) << "no temporary folder";
+    // cmake --install rewrites the build tree's list of installed files:
+    // keep the one of a real installation, which is what uninstalls it.
+    saved_manifest_ = fs::exists(Manifest());
+    if (saved_manifest_) manifest_ = e2e::ReadFile(Manifest());
+    e2e::RunOptions options;
+    options.args = {"--install", BIN_DIR, "--prefix", prefix_};
+    install_ = e2e::RunProgram(CMAKE_COMMAND, options);
+    installed_manifest_ = e2e::ReadFile(Manifest());
+    if (saved_manifest_) {
+      e2e::WriteFile(Manifest(), manifest_);
+    } else {
+      std::error_code ignored;
+      fs::remove(Manifest(), ignored);
+    }
+  }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    fs::remove_all(prefix_, ignored);
+  }
+  void SetUp() override {
+    ASSERT_EQ(install_.exit_code, 0) << install_.out << install_.err;
+    work_ = MakeFolder("vorblix-run");
+    ASSERT_FALSE(work_.empty());
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(work_, ignored);
+  }
+
+  static std::string Manifest() { return std::string(BIN_DIR) + "/install_manifest.txt"; }
+  static std::string Bin(const std::string& name) { return prefix_ + "/bin/" + name; }
+  static std::string Share(const std::string& path) { return prefix_ + "/share/" + path; }
+
+  // Runs an installed program headless in folder with a key script.
+  e2e::RunResult RunHeadless(const std::string& program, std::vector<std::string> args,
+                             const std::string& keys, const std::string& folder) {
+    const std::string script = work_ + "/keys";
+    e2e::WriteFile(script, keys);
+    e2e::RunOptions options;
+    options.args = std::move(args);
+    options.working_dir = folder;
+    options.env = {{"PCHOST_VIDEO", "headless"}, {"PCHOST_KEYS", script}};
+    options.timeout_seconds = 60;
+    return e2e::RunProgram(program, options);
+  }
+
+  static inline std::string prefix_;
+  static inline e2e::RunResult install_;
+  static inline std::string installed_manifest_;
+  static inline bool saved_manifest_ = false;
+  static inline std::string manifest_;
+  std::string work_;
+};
+
+TEST_F(Installed, EveryFileStandsInPlaceAndTheManifestListsThemAll) {
+  for (const char* program : {"vorblix", "kw", "kw1", "kw2", "kw3", "kw4", "kw5", "kw6", "kw7",
+                              "kw8", "kwpatch", "vorblix-menu"}) {
+    EXPECT_TRUE(IsExecutableFile(Bin(program))) << program;
+  }
+  for (const char* file :
+       {"vorblix/menu.sh", "vorblix/menu.gif", "vorblix/back.gif", "applications/vorblix.desktop",
+        "man/man6/vorblix.6", "man/man1/kw.1", "doc/vorblix/README.md"}) {
+    EXPECT_TRUE(fs::is_regular_file(Share(file))) << file;
+  }
+  for (int size : kIconSizes) {
+    const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+    const auto [width, height] = PngSize(Share("icons/hicolor/" + folder + "/apps/vorblix.png"));
+    EXPECT_EQ(width, static_cast<uint32_t>(size)) << folder;
+    EXPECT_EQ(height, static_cast<uint32_t>(size)) << folder;
+  }
+  // Uninstalling is removing the listed files: the list must hold every
+  // installed file and nothing outside the prefix.
+  std::set<std::string> listed;
+  std::istringstream lines(installed_manifest_);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) listed.insert(line);
+  }
+  std::set<std::string> present;
+  for (const auto& entry : fs::recursive_directory_iterator(prefix_)) {
+    if (!entry.is_directory()) present.insert(entry.path().string());
+  }
+  EXPECT_EQ(listed, present);
+}
+
+TEST_F(Installed, GameRunsHeadlessToItsExitScreenAndKeepsScoresInTheCurrentFolder) {
+  const e2e::RunResult run =
+      RunHeadless(Bin("vorblix"), {}, "@20 tap Space\n@100 tap Esc\n@120 tap Esc\n", work_);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("This game is freeware!"), std::string::npos) << run.out;
+  // The installed path has no full stop, so the table goes beside the player.
+  EXPECT_EQ(e2e::ReadFile(work_ + "/VORBLIX.HIS").size(), 1020u);
+  EXPECT_FALSE(fs::exists(Bin("VORBLIX.HIS")));
+}
+
+TEST_F(Installed, CopiesOfKwEndWithTheCodeOfTheirKeyOnTheMenuPictures) {
+  struct Case {
+    const char* program;
+    const char* picture;
+    const char* keys;
+    int code;
+  };
+  const Case cases[] = {
+      {"kw", "menu.gif", "@10 tap 8\n", 8},
+      {"kw1", "menu.gif", "@10 tap Enter\n", 9},
+      {"kw1", "menu", "@10 tap Space\n", 10},
+      {"kw3", "menu.gif", "@10 tap 5\n@12 tap 2\n", 2},  // 5 is not one of kw3's keys
+      {"kw4", "back.gif", "@10 tap Space\n", 4},
+      {"kw5", "menu.gif", "@10 tap Space\n", 2},
+      {"kw6", "back.gif", "@10 tap Enter\n@12 tap Esc\n", 0},
+      {"kw7", "menu.gif", "@10 tap Space\n", 11},
+      {"kw8", "back.gif", "@10 tap 3\n@12 tap 2\n", 2},
+  };
+  for (const Case& c : cases) {
+    const e2e::RunResult run = RunHeadless(Bin(c.program), {c.picture}, c.keys, Share("vorblix"));
+    EXPECT_EQ(run.exit_code, c.code) << c.program << " " << c.keys << run.err;
+    EXPECT_EQ(run.out, "") << c.program << ": a key writes nothing";
+  }
+}
+
+TEST_F(Installed, MenuFindsTheInstalledCopiesAndPicturesFromAnyFolder) {
+  // Through a link elsewhere, as a user's own bin folder would hold it.
+  const std::string link = work_ + "/menu-link";
+  fs::create_symlink(Bin("vorblix-menu"), link);
+  for (const std::string& menu : {Bin("vorblix-menu"), link}) {
+    const e2e::RunResult run = RunHeadless(menu, {}, "@10 tap Esc\n", work_);
+    EXPECT_EQ(run.exit_code, 0) << menu << "\n" << run.out << run.err;
+    EXPECT_EQ(run.err, "") << menu;
+  }
+}
+
+TEST_F(Installed, MenuStartsTheGameInTheCurrentFolder) {
+  // 2 chooses the slow game. KW has ended (after its half-second drain)
+  // when the snapshot falls due, so only the game takes it; the game then
+  // runs out of keys and the menu stops with the game's code.
+  const e2e::RunResult run =
+      RunHeadless(Bin("vorblix-menu"), {}, "@10 tap 2\n@90 snap game\n", work_);
+  EXPECT_EQ(run.exit_code, 3) << run.out << run.err;
+  EXPECT_NE(run.out.find("VORBLIX version 1.2"), std::string::npos) << run.out;
+  EXPECT_TRUE(fs::exists(work_ + "/snap-game.png")) << "the game ran elsewhere";
+  for (const auto& entry : fs::directory_iterator(Share("vorblix"))) {
+    EXPECT_EQ(entry.path().string().find("snap-"), std::string::npos) << entry.path();
+  }
+}
+
+TEST_F(Installed, MenuNamesAMissingPicture) {
+  const std::string moved = work_ + "/back.gif";
+  fs::rename(Share("vorblix/back.gif"), moved);
+  const e2e::RunResult run = RunHeadless(Bin("vorblix-menu"), {}, "@10 tap Esc\n", work_);
+  fs::rename(moved, Share("vorblix/back.gif"));
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("back.gif is missing"), std::string::npos) << run.err;
+}
+
+TEST_F(Installed, DesktopEntryValidates) {
+  const std::string validate = FindTool("desktop-file-validate");
+  if (validate.empty()) {
+    GTEST_SKIP() << "desktop-file-validate is not installed (package desktop-file-utils): "
+                    "the desktop entry was not checked";
+  }
+  e2e::RunOptions options;
+  options.args = {Share("applications/vorblix.desktop")};
+  const e2e::RunResult run = e2e::RunProgram(validate, options);
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(run.out + run.err, "");
+}
+
+TEST_F(Installed, ManualPagesAreWhereManLooksAndFormatWithoutWarnings) {
+  const std::string man = FindTool("man");
+  const std::string groff = FindTool("groff");
+  if (man.empty() || groff.empty()) {
+    GTEST_SKIP() << "man or groff is not installed (packages man-db, groff-base): "
+                    "the manual pages were not checked";
+  }
+  struct Page {
+    const char* section;
+    const char* name;
+  };
+  for (const Page& page : {Page{"6", "vorblix"}, Page{"1", "kw"}}) {
+    e2e::RunOptions where;
+    where.args = {"-w", "-M", prefix_ + "/share/man", page.section, page.name};
+    const e2e::RunResult found = e2e::RunProgram(man, where);
+    EXPECT_EQ(found.exit_code, 0) << page.name << ": " << found.err;
+    const std::string path =
+        prefix_ + "/share/man/man" + page.section + "/" + page.name + "." + page.section;
+    EXPECT_EQ(found.out, path + "\n");
+    e2e::RunOptions format;
+    format.args = {"-man", "-Tutf8", "-ww", "-z", path};
+    const e2e::RunResult formatted = e2e::RunProgram(groff, format);
+    EXPECT_EQ(formatted.exit_code, 0) << page.name;
+    EXPECT_EQ(formatted.err, "") << page.name;
+  }
+}
+
+}  // namespace
