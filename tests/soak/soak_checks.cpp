@@ -62,7 +62,7 @@ void CheckState(const Value& state, const std::string& where, GameTrack* track,
   const std::string screen = state["screen"].text;
   const Value& score = state["Score"];
   const char* const numbers[] = {"Score",    "PendingScore", "Level", "LevelCount",
-                                 "TopScore", "Columns",      "Rows"};
+                                 "TopScore", "Columns",      "Rows",  "RemovedTotal"};
   for (const char* name : numbers) {
     if (!IsNumber(state[name])) return fail(std::string(name) + " missing");
   }
@@ -117,11 +117,26 @@ void CheckState(const Value& state, const std::string& where, GameTrack* track,
       fail("TopScore " + e2e::json::Show(state["TopScore"]) + " is not the table's best");
     }
   }
-  if (track->in_game) {
-    if (score.number < track->last_score) {
+  const int64_t removed = state["RemovedTotal"].number;
+  if (removed < track->last_removed) {
+    fail("RemovedTotal fell from " + std::to_string(track->last_removed) + " to " +
+         std::to_string(removed));
+  }
+  if (track->in_game && score.number < track->last_score) {
+    // A whole game end, name entry and table can pass between two
+    // snapshots. The next game then is at level 1 with no more blocks
+    // removed in it than since the last snapshot (a level takes 105).
+    const bool next_game =
+        state["Level"].number == 1 && state["LevelCount"].number <= removed - track->last_removed;
+    if (next_game) {
+      ++track->games;
+    } else {
       fail("Score fell from " + std::to_string(track->last_score) + " to " +
            std::to_string(score.number));
     }
+  }
+  track->last_removed = removed;
+  if (track->in_game) {
     track->last_score = score.number;
     if (!GameScreen(screen)) track->in_game = false;
   }

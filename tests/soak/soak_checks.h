@@ -15,7 +15,8 @@ namespace soak {
 struct GameTrack {
   bool in_game = false;
   int64_t last_score = 0;
-  int games = 0;  // games seen starting
+  int64_t last_removed = 0;  // RemovedTotal, which counts across games
+  int games = 0;             // games seen starting
 };
 
 // Appends one line per broken rule to *problems, each starting with where.

@@ -56,7 +56,7 @@ Value SoundState() {
   state.fields["Cells"] = cells;
   const std::pair<const char*, int64_t> numbers[] = {
       {"Score", 300},    {"PendingScore", 200}, {"Level", 2}, {"LevelCount", 5},
-      {"TopScore", 900}, {"Columns", 7},        {"Rows", 12}};
+      {"TopScore", 900}, {"Columns", 7},        {"Rows", 12}, {"RemovedTotal", 250}};
   for (const auto& [name, value] : numbers) state.fields[name] = Number(value);
   state.fields["BlockActive"] = Flag(false);
   state.fields["Settling"] = Flag(false);
@@ -131,6 +131,24 @@ TEST(SoakChecks, ScoreMayOnlyFallWhenANewGameStarts) {
   ASSERT_TRUE(Check(state, &track).empty());
   state.fields["Score"] = Number(200);
   EXPECT_FALSE(Check(state, &track).empty());  // fell within the game
+
+  // A game that ended and was followed by the next one between two
+  // snapshots: level 1 with only the blocks removed since then.
+  track = GameTrack{};
+  state = SoundState();
+  ASSERT_TRUE(Check(state, &track).empty());
+  state.fields["Level"] = Number(1);
+  state.fields["LevelCount"] = Number(3);
+  state.fields["Score"] = Number(100);
+  state.fields["RemovedTotal"] = Number(252);
+  EXPECT_FALSE(Check(state, &track).empty());  // 3 blocks of the new game, only 2 removed
+  track = GameTrack{};
+  ASSERT_TRUE(Check(SoundState(), &track).empty());
+  state.fields["RemovedTotal"] = Number(253);
+  EXPECT_TRUE(Check(state, &track).empty());
+  EXPECT_EQ(track.games, 2);
+  state.fields["RemovedTotal"] = Number(0);
+  EXPECT_FALSE(Check(state, &track).empty());  // the run's count fell
 
   track = GameTrack{};
   state = SoundState();
