@@ -1,7 +1,8 @@
 // The window backend's costs under an X server (a private Xvfb when DISPLAY
 // is not set): presenting one changed 320 x 200 frame at the default window
-// size, and the processor time of a program that waits 10 s for a key with
-// its picture on the screen (the goal: well under 1 % of one core).
+// size (and a 1024 x 768 one), and the processor time of a program that
+// waits 10 s for a key with its picture on the screen (the goal: well under
+// 1 % of one core).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -138,6 +139,22 @@ void BM_IdleKeyWait(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_IdleKeyWait)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The largest picture: 1024 x 768 (VESA mode 105h), at its own window size.
+void BM_PresentVesaFrame(benchmark::State& state) {
+  if (!StartPc() || !pc::VesaSetMode(pc::kVesa1024x768)) {
+    state.SkipWithError("no VESA display");
+    return;
+  }
+  uint8_t* memory = pc::VideoMemory();  // the first 64 KB of the picture
+  const pc::detail::Backend& backend = pc::detail::WindowBackend();
+  unsigned i = 0;
+  for (auto _ : state) {
+    memory[(i++ * 7919U) % 65536U] ^= 0x55;
+    backend.Present();
+  }
+}
+BENCHMARK(BM_PresentVesaFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

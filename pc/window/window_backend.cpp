@@ -37,6 +37,8 @@ struct BackendState {
   uint64_t start = 0;
   uint64_t last_events = 0;
   uint64_t presented_retrace = 0;
+  uint64_t presented_at = 0;     // when the last picture was shown (ns)
+  uint64_t present_cost = 0;     // how long showing it took (ns)
   bool terminal_wanted = false;  // a key read happened while no window was open
   bool ended_esc_sent = false;
 };
@@ -177,16 +179,24 @@ void Sleep(uint64_t deadline, bool wake_on_input) {
 }
 
 void Present() {
+  const uint64_t start = Now();
   ScreenShow(detail::VisiblePicture());
-  state.presented_retrace = detail::RetraceAt(Now());
+  state.presented_at = Now();
+  state.present_cost = state.presented_at - start;
+  state.presented_retrace = detail::RetraceAt(state.presented_at);
 }
 
 void Poll() {
   const uint64_t now = Now();
   if (!ScreenIsOpen()) state.terminal_wanted = true;
   if (now - state.last_events >= kEventCheckNs) TakeInput(now, false);
-  // A busy program (a big picture being decoded) still shows its progress.
-  if (ScreenIsOpen() && detail::RetraceAt(now) != state.presented_retrace) Present();
+  // A busy program (a big picture being decoded) still shows its progress,
+  // once a retrace, unless showing costs so much (a large picture on a slow
+  // renderer) that it would take more than a fifth of the program's time.
+  if (ScreenIsOpen() && detail::RetraceAt(now) != state.presented_retrace &&
+      now - state.presented_at >= 4 * state.present_cost) {
+    Present();
+  }
 }
 
 void Tone(unsigned hertz) {
