@@ -265,6 +265,13 @@ TEST_F(Installed, ManualPagesAreWhereManLooksAndFormatWithoutWarnings) {
     EXPECT_EQ(formatted.exit_code, 0) << page.name;
     EXPECT_EQ(formatted.err, "") << page.name;
   }
+  // The copies and the patch tool lead to KW's page.
+  for (const char* name : {"kw1", "kw5", "kw8", "kwpatch"}) {
+    e2e::RunOptions where;
+    where.args = {"-w", "-M", prefix_ + "/share/man", "1", name};
+    const e2e::RunResult found = e2e::RunProgram(man, where);
+    EXPECT_EQ(found.out, prefix_ + "/share/man/man1/kw.1\n") << name << ": " << found.err;
+  }
 }
 
 }  // namespace
