@@ -1,10 +1,7 @@
-// The picture on the host's screen through an SDL renderer. The picture
-// becomes 32-bit colour in a streaming texture, is enlarged by whole factors
-// into a second texture (sharp pixels), and that one is stretched smoothly
-// into the largest 4:3 rectangle of the window, the monitor's shape, with
-// black bars where the window is wider or taller. In full screen the bars
-// letterbox the picture. The renderer does not wait for the host's vertical
-// blank: the machine keeps its own 70 Hz time.
+// The picture on the host's screen through an SDL renderer: 32-bit colour in
+// a streaming texture, enlarged by whole factors into a second texture (sharp
+// pixels), then stretched smoothly into the largest 4:3 rectangle of the
+// window, with black bars (letterboxing in full screen).
 #include "pc/window/screen.h"
 
 #include <SDL.h>
@@ -89,6 +86,7 @@ bool CreateWindow(Size picture) {
   screen.window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                    SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
   if (!screen.window) return false;
+  // No vertical-blank wait: the machine keeps its own 70 Hz time.
   screen.renderer = SDL_CreateRenderer(screen.window, -1, 0);
   if (!screen.renderer)
     screen.renderer = SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_SOFTWARE);

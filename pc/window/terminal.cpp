@@ -1,11 +1,6 @@
-// Raw terminal input. The saved settings are restored by Close (normal exit,
-// Fatal, a close request), by an atexit hook (a plain exit()), and by
-// handlers for the signals that would otherwise end or stop the process
-// (SIGHUP, SIGQUIT, SIGABRT after an uncaught exception, crashes); a handler
-// is only installed where the signal still has its default action, so the
-// layer's own SIGINT/SIGTERM handling and a sanitizer's handlers stay as
-// they are. Output processing and signal keys are left on: "\n" still starts
-// a new line, and Ctrl+C is still SIGINT (the layer's close request).
+// Raw terminal input: no echo, no line editing, with output processing and
+// the signal keys left on ("\n" still starts a line, Ctrl+C is still SIGINT,
+// the layer's close request).
 #include "pc/window/terminal.h"
 
 #include <fcntl.h>
@@ -74,6 +69,12 @@ void InstallIfDefault(int signal_number, void (*handler)(int), int flags) {
   sigaction(signal_number, &action, nullptr);
 }
 
+// The saved settings come back through Close (normal exit, Fatal, a close
+// request), an atexit hook (a plain exit()), and handlers for the signals
+// that would otherwise end or stop the process with the terminal raw
+// (SIGHUP, SIGQUIT, SIGABRT after an uncaught exception, crashes). A handler
+// goes only where the signal still has its default action, so the layer's
+// SIGINT/SIGTERM handling and a sanitizer's handlers stay as they are.
 void Start() {
   terminal.started = true;
   if (fcntl(STDIN_FILENO, F_GETFD) == -1) {

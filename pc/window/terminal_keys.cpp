@@ -1,8 +1,5 @@
-// Terminal input as keys. A terminal sends plain bytes for most keys and an
-// escape sequence (ESC, then "[" or "O", parameters, a final byte) for the
-// cursor and function keys; the second parameter of a CSI sequence, when
-// present, is 1 + the modifiers (1 Shift, 2 Alt, 4 Ctrl), e.g. ESC [ 1 ; 5 A
-// is Ctrl+Up and ESC [ 1 5 ; 2 ~ is Shift+F5.
+// Terminal input as keys: plain bytes for most keys, an escape sequence (ESC,
+// "[" or "O", parameters, a final byte) for the cursor and function keys.
 #include "pc/window/terminal_keys.h"
 
 #include <cstdlib>
@@ -121,7 +118,8 @@ void AddByte(TerminalParser* parser, uint8_t byte, uint8_t modifiers,
   // Other control bytes and the bytes of non-ASCII characters have no key.
 }
 
-// The modifiers of a CSI sequence's second parameter ("1;5" gives Ctrl).
+// The modifiers of a CSI sequence's second parameter, 1 + the modifiers (1
+// Shift, 2 Alt, 4 Ctrl): ESC [ 1 ; 5 A is Ctrl+Up, ESC [ 1 5 ; 2 ~ Shift+F5.
 uint8_t ParameterModifiers(const std::string& parameters) {
   const size_t semicolon = parameters.find(';');
   if (semicolon == std::string::npos) return 0;

@@ -1,9 +1,7 @@
 // The window backend: real time from the monotonic clock, the picture in an
-// SDL window, keys from the window or, while no window is open, from the
-// terminal, and the speaker on the audio device. Everything runs on the
-// program's thread; only the speaker's frequency is shared with SDL's audio
-// thread. Sleeps block in the window system or in poll() (no spinning) and
-// are cut into short pieces so that a close request is seen at once.
+// SDL window, keys from the window or (no window open) the terminal, the
+// speaker on the audio device. All on the program's thread; only the
+// speaker's frequency is shared, with SDL's audio thread.
 #include <poll.h>
 #include <time.h>
 
@@ -125,7 +123,8 @@ bool TakeInput(uint64_t now, bool waiting_for_key) {
   return delivered;
 }
 
-// Blocks until `until` (ns since start) or until input may have arrived.
+// Blocks until `until` (ns since start) or until input may have arrived, in
+// the kernel (no spinning); a signal ends the wait at once.
 // The window's events were all taken just before, so the X connection
 // becomes readable exactly when a new one comes.
 void WaitPiece(uint64_t now, uint64_t until) {

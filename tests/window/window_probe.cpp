@@ -1,5 +1,5 @@
-// A small program on the window backend for the end-to-end tests. It says
-// through its exit code what reached it:
+// A small program on the window backend for the end-to-end tests; its exit
+// code says what reached it. Modes (the first argument):
 //   key     mode 13h, a tone, a keyboard handler, a wait: the first make code
 //   nomod   the same, but modifier makes (Alt, Ctrl, Shift) and E0h are skipped
 //   repeat  the number of make codes of the first key until its break code
