@@ -85,6 +85,7 @@ void CheckScoreFile(const std::string& file, const Value& final_state,
 
 struct RunTotals {
   int runs = 0, games = 0, snaps = 0, exhausted = 0;
+  int64_t best_score = 0, best_level = 0;
 };
 
 // One run in dir: the script, the program, every snapshot, the ending.
@@ -130,6 +131,8 @@ std::vector<std::string> SoakRun(const SoakScript& script, const std::string& di
     const bool text = state["screen"].text == "text";
     if (!Exists(stem + (text ? ".txt" : ".png"))) problems.push_back(SnapName(i) + ": no picture");
     ++totals->snaps;
+    totals->best_score = std::max(totals->best_score, state["Score"].number);
+    totals->best_level = std::max(totals->best_level, state["Level"].number);
   }
   const Value final_state = ReadState(dir + "/snap-final.state.json");
   CheckState(final_state, "final", &track, &problems);
@@ -185,9 +188,12 @@ TEST(Soak, RandomGamesKeepTheBoardScoresAndTableSound) {
     if (Setting("SOAK_KEEP", 0) != 0 && run + 1 == Setting("SOAK_KEEP", 0)) break;
   }
   if (keep || Setting("SOAK_KEEP", 0) != 0) std::printf("soak folder %s\n", dir.c_str());
-  std::printf("soak shard %llu/%llu: %d runs (%d ended by the script), %d games, %d snapshots\n",
-              static_cast<unsigned long long>(shard), static_cast<unsigned long long>(shards),
-              totals.runs, totals.exhausted, totals.games, totals.snaps);
+  std::printf(
+      "soak shard %llu/%llu: %d runs (%d ended by the script), %d games, %d snapshots, best score "
+      "%lld, highest level %lld\n",
+      static_cast<unsigned long long>(shard), static_cast<unsigned long long>(shards), totals.runs,
+      totals.exhausted, totals.games, totals.snaps, static_cast<long long>(totals.best_score),
+      static_cast<long long>(totals.best_level));
   if (!keep && Setting("SOAK_KEEP", 0) == 0) {
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);

@@ -84,6 +84,35 @@ class Generator {
     }
   }
 
+  // Steadier play that keeps the well flat: the blocks laid column after
+  // column, sweeping to and fro, each slid over (18 pixels a column, one a
+  // frame; a released key still ends on a column) and then dropped, with
+  // time for the board to resolve. Each game's first block starts above
+  // column 4, every later one above the column of the block before.
+  void PlayTidy(uint64_t* t, int length) {
+    const uint64_t end = *t + static_cast<uint64_t>(length);
+    int column = 4, target = 4, sweep = Chance(50) ? 1 : -1;
+    while (*t < end) {
+      target += sweep;
+      if (target < 1 || target > 7) {
+        sweep = -sweep;
+        target += 2 * sweep;
+      }
+      const int columns = target - column;
+      column = target;
+      if (columns != 0) {
+        const std::string key = columns < 0 ? "Left" : "Right";
+        const uint64_t frames = 18 * static_cast<uint64_t>(columns < 0 ? -columns : columns);
+        At(*t, "press " + key);
+        At(*t + frames - 9, "release " + key);
+        *t += frames + 2;
+      }
+      Tap(*t, Pick(kDrops));
+      *t += static_cast<uint64_t>(Between(15, 60));
+      if (Chance(2)) Tap(*t, "P"), Tap(*t += static_cast<uint64_t>(Between(2, 50)), Pick(kGoOn));
+    }
+  }
+
   // Esc ends the game; its release comes much later, wherever it lands.
   void EndWithEsc(uint64_t t) {
     At(t, "press Esc");
@@ -130,7 +159,11 @@ class Generator {
     Tap(t, Chance(80) ? Pick(kGoOn) : Pick(kAnyKey));  // the instructions
     for (int game = 0; game < script.planned_games; ++game) {
       const bool last = game + 1 == script.planned_games;
-      Play(&t, Between(30, 2500));
+      if (Chance(30)) {
+        PlayTidy(&t, Between(500, 12000));
+      } else {
+        Play(&t, Between(30, 2500));
+      }
       if (last && script.abandoned) break;
       if (Chance(40)) {
         EndWithEsc(t);
