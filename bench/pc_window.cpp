@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "pc/backend.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
+#include "pc/pc_time.h"
 #include "pc/video.h"
 
 extern char** environ;
@@ -139,6 +141,33 @@ void BM_IdleKeyWait(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_IdleKeyWait)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The game's frame tick on the real clock: how late after the start of its
+// retrace (which lasts 1 ms) the tick returns, and how often it misses one.
+void BM_FrameTick(benchmark::State& state) {
+  if (!StartPc()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  const pc::detail::Backend& backend = pc::detail::WindowBackend();
+  uint64_t worst = 0, total = 0, ticks = 0, missed = 0, previous = 0;
+  for (auto _ : state) {
+    pc::WaitWhileRetrace();
+    pc::WaitUntilRetrace();
+    const uint64_t now = backend.Now();
+    const uint64_t retrace = pc::detail::RetraceAt(now);
+    const uint64_t late = now - pc::detail::RetraceStart(retrace);
+    worst = std::max(worst, late);
+    total += late;
+    if (previous != 0 && retrace != previous + 1) ++missed;
+    previous = retrace;
+    ++ticks;
+  }
+  state.counters["late_mean_us"] = static_cast<double>(total) / static_cast<double>(ticks) / 1e3;
+  state.counters["late_worst_us"] = static_cast<double>(worst) / 1e3;
+  state.counters["missed"] = static_cast<double>(missed);
+}
+BENCHMARK(BM_FrameTick)->Iterations(140)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The largest picture: 1024 x 768 (VESA mode 105h), at its own window size.
 void BM_PresentVesaFrame(benchmark::State& state) {
