@@ -142,16 +142,19 @@ void BM_IdleKeyWait(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleKeyWait)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-// The game's frame tick on the real clock: how late after the start of its
-// retrace (which lasts 1 ms) the tick returns, and how often it misses one.
+// The game's frame tick on the real clock, with a changed frame each time as
+// in a game: how late after the start of its retrace the tick returns (the
+// frame is shown first), and how many retraces go by unseen.
 void BM_FrameTick(benchmark::State& state) {
   if (!StartPc()) {
     state.SkipWithError("no display");
     return;
   }
   const pc::detail::Backend& backend = pc::detail::WindowBackend();
+  uint8_t* frame = pc::VideoMemory();
   uint64_t worst = 0, total = 0, ticks = 0, missed = 0, previous = 0;
   for (auto _ : state) {
+    frame[(ticks * 7919U) % 64000U] ^= 0x55;
     pc::WaitWhileRetrace();
     pc::WaitUntilRetrace();
     const uint64_t now = backend.Now();

@@ -159,8 +159,13 @@ void Present();
 void Sleep(uint64_t deadline, bool wake_on_input) {
   // What the program drew since the last retrace is on the screen while it
   // waits (a picture finished just before a key wait would otherwise stay
-  // unseen until the key). An unchanged picture costs one comparison.
-  if (ScreenIsOpen()) Present();
+  // unseen until the key), where there is time for it: a short wait (the
+  // frame tick) must end on time, and the retrace shows the picture anyway.
+  // An unchanged picture costs one comparison.
+  if (ScreenIsOpen() &&
+      (deadline == detail::kForever || deadline > Now() + 2 * state.present_cost + kEventCheckNs)) {
+    Present();
+  }
   if (wake_on_input && !ScreenIsOpen()) state.terminal_wanted = true;
   const bool waiting_for_key = wake_on_input && deadline == detail::kForever;
   for (;;) {
