@@ -68,8 +68,22 @@ int HexDigit(char c) {
   return -1;
 }
 
+// A piece of the script for an error message. Control bytes are shown as
+// \xHH: written raw they could end the message's line or drive the terminal.
 std::string Quoted(std::string_view s) {
-  return "\"" + std::string(s) + "\"";
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "\"";
+  for (const char c : s) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
 }
 
 }  // namespace

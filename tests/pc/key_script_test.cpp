@@ -113,6 +113,10 @@ TEST(KeyScript, ErrorsNameTheLine) {
       {"@1 snap ../x\n", "line 1: snapshot name \"../x\" must not hold \"/\" or \"..\""},
       {"@1 snap a/b\n", "line 1: snapshot name \"a/b\" must not hold \"/\" or \"..\""},
       {"@1 type caf\xC3\xA9\n", "line 1: cannot type character \"\xC3\""},
+      // Control bytes of the file are shown, not sent to the terminal.
+      {"@1 tap Sp\x1B[2Jace\n", "line 1: unknown key name \"Sp\\x1B[2Jace\""},
+      {"@1 type a\rb\n", "line 1: cannot type character \"\\x0D\""},
+      {"@1 press \x01\x7F\n", "line 1: unknown key name \"\\x01\\x7F\""},
   };
   for (const Case& c : cases) {
     std::vector<ScriptEvent> events;
