@@ -181,6 +181,10 @@ bool ParseKeyScript(std::string_view text, std::vector<ScriptEvent>* events, std
           argument.find("..") != std::string_view::npos) {
         return fail("snapshot name " + Quoted(argument) + " must not hold \"/\" or \"..\"");
       }
+      // A file name ends at a 0 byte: the snapshot would land under another name.
+      if (argument.find('\0') != std::string_view::npos) {
+        return fail("snapshot name " + Quoted(argument) + " must not hold a 0 byte");
+      }
       add(tick, ScriptAction::kSnap);
       out.back().name = argument;
     } else if (SameWord(action, "close")) {

@@ -126,6 +126,14 @@ TEST(KeyScript, ErrorsNameTheLine) {
   }
 }
 
+TEST(KeyScript, SnapshotNameWithAZeroByteIsRefused) {
+  const std::string script("@1 snap a\0b\n", 12);
+  std::vector<ScriptEvent> events;
+  std::string error;
+  EXPECT_FALSE(pc::detail::ParseKeyScript(script, &events, &error));
+  EXPECT_EQ(error, "line 1: snapshot name \"a\\x00b\" must not hold a 0 byte");
+}
+
 TEST(KeyScriptDeathTest, BadScriptIsRefusedAtStartWithExitCode2) {
   const std::string dir = pc_test::TempDir();
   const std::string path = dir + "bad.keys";
