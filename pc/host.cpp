@@ -112,14 +112,19 @@ void DeliverClose() {
   }
 }
 
-void HandleCloseRequest() {
-  if (InsideDelivery()) return;
-  if (g_signal_close.exchange(false)) DeliverClose();
+bool HandleCloseRequest() {
+  if (InsideDelivery()) return false;
+  bool delivered_keys = false;
+  if (g_signal_close.exchange(false)) {
+    delivered_keys = g_close_handler == nullptr;
+    DeliverClose();
+  }
   if (g_close_pending) {
     g_close_pending = false;
     g_close_handled = true;
     g_close_handler();
   }
+  return delivered_keys;
 }
 
 void CallSnapshotHook(const std::string& path_stem) {

@@ -33,8 +33,9 @@ void PollPorts();
 // in waits: after many reads with the clock standing still, the read waits
 // until next_change.
 void NoteSpinRead(uint64_t next_change);
-// Calls the close handler (once) or turns the request into Esc.
-void HandleCloseRequest();
+// Calls the close handler (once) or turns the request into Esc; true when it
+// delivered those Esc bytes, which a wait for input must count as its input.
+bool HandleCloseRequest();
 
 // The program's keyboard handler is running: no Sleep or Poll meanwhile.
 bool InsideDelivery();

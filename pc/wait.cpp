@@ -21,7 +21,8 @@ void PassTimeUntil(uint64_t deadline) {
 
 void WaitForInput(uint64_t deadline) {
   if (InsideDelivery()) return;
-  HandleCloseRequest();
+  // A close that arrived while the program was busy is this wait's input.
+  if (HandleCloseRequest()) return;
   ActiveBackend().Sleep(deadline, true);
   HandleCloseRequest();
 }

@@ -179,6 +179,20 @@ TEST(ExitDeathTest, SignalsAreCloseRequests) {
       testing::ExitedWithCode(0), "^byte 81 pair 011B\n$");
 }
 
+TEST(ExitDeathTest, SignalWhileBusyIsTheNextKeyWaitsInput) {
+  // The Esc that a signal became while the program was busy ends the next key
+  // wait at once; the wait must not go on to the scripted A at tick 9.
+  EXPECT_EXIT(
+      {
+        Start("@9 press A\n");
+        std::raise(SIGINT);
+        pc::IdleForKey();
+        std::fprintf(stderr, "ticks %u\n", static_cast<unsigned>(pc::BiosTicks()));
+        ReportKeys();
+      },
+      testing::ExitedWithCode(0), "^ticks 0\nbyte 81 pair 011B\n$");
+}
+
 void StuckOutsideTheLayer() {
   Start();
   std::raise(SIGTERM);
