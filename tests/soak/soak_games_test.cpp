@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -33,6 +36,14 @@ uint64_t Setting(const char* name, uint64_t fallback) {
   char* end = nullptr;
   const unsigned long long value = std::strtoull(text, &end, 10);
   return *end == '\0' ? value : fallback;
+}
+
+// Spreads neighbouring numbers over all 64 bits (SplitMix64's finaliser).
+uint64_t Mix(uint64_t x) {
+  x += 0x9E3779B97F4A7C15ULL;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  return x ^ (x >> 31);
 }
 
 bool Exists(const std::string& path) {
@@ -83,8 +94,28 @@ void CheckScoreFile(const std::string& file, const Value& final_state,
   }
 }
 
+// A table the game never wrote, as a file: names of any bytes and any
+// length byte (up to 255, cut to 80 on loading), scores from the whole
+// signed range, in order as the game keeps them.
+std::string StrangeTable(uint64_t seed) {
+  std::mt19937_64 random(seed);
+  constexpr int32_t kEdges[] = {INT32_MAX, 1000000, 1, 0, -1, INT32_MIN};
+  std::vector<int32_t> values;
+  for (int i = 0; i < scores::HighScoreCount; ++i) {
+    values.push_back(random() % 3 == 0 ? kEdges[random() % 6] : static_cast<int32_t>(random()));
+  }
+  std::sort(values.begin(), values.end(), std::greater<>());
+  for (int i = 0; i < scores::HighScoreCount; ++i) {
+    for (uint8_t& byte : scores::HighNames[i]) byte = static_cast<uint8_t>(random());
+    scores::HighScores[i] = values[i];
+  }
+  uint8_t data[scores::kFileBytes];
+  scores::EncodeHighScores(data);
+  return std::string(reinterpret_cast<const char*>(data), sizeof data);
+}
+
 struct RunTotals {
-  int runs = 0, games = 0, snaps = 0, exhausted = 0;
+  int runs = 0, games = 0, snaps = 0, exhausted = 0, strange = 0;
   int64_t best_score = 0, best_level = 0;
 };
 
@@ -166,21 +197,28 @@ TEST(Soak, RandomGamesKeepTheBoardScoresAndTableSound) {
   // bound that keeps a run of short games finite.
   for (uint64_t run = 0; static_cast<uint64_t>(totals.games) < share && run < 4 * share + 8;
        ++run) {
-    const uint64_t run_seed = seed * 1000003 + shard * 7919 + run * shards * 104729;
+    const uint64_t run_seed = Mix(Mix(Mix(seed) + shard) + run);
+    const uint64_t choice = Mix(run_seed);
     const SoakScript script = MakeSoakScript(run_seed);
     // Clear the last run's snapshots; keep its score file for this run
-    // half of the time, so that runs also start from a table of real games.
+    // half of the time, so that runs also start from a table of real games,
+    // and now and then start from a strange table instead.
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
       const std::string name = entry.path().filename().string();
-      if (name.rfind("snap-", 0) == 0 || (name == "VORBLIX.HIS" && run_seed % 2 == 0)) {
+      if (name.rfind("snap-", 0) == 0 || (name == "VORBLIX.HIS" && choice % 2 == 0)) {
         std::filesystem::remove(entry.path());
       }
+    }
+    if (choice % 8 == 3) {
+      e2e::WriteFile(dir + "/VORBLIX.HIS", StrangeTable(run_seed));
+      ++totals.strange;
     }
     const std::vector<std::string> problems = SoakRun(script, dir, &totals);
     if (!problems.empty()) {
       std::string report;
       for (size_t i = 0; i < problems.size() && i < 20; ++i) report += "\n  " + problems[i];
-      ADD_FAILURE() << "run " << run << " (seed " << run_seed << ", clock " << script.clock
+      ADD_FAILURE() << "SOAK_SEED=" << seed << " SOAK_SHARD=" << shard << " SOAK_SHARDS=" << shards
+                    << ", run " << run << " (script seed " << run_seed << ", clock " << script.clock
                     << (script.slow ? ", -d" : "") << ") in " << dir << ":" << report;
       keep = true;
       break;  // the folder holds this run for a look
@@ -188,12 +226,12 @@ TEST(Soak, RandomGamesKeepTheBoardScoresAndTableSound) {
     if (Setting("SOAK_KEEP", 0) != 0 && run + 1 == Setting("SOAK_KEEP", 0)) break;
   }
   if (keep || Setting("SOAK_KEEP", 0) != 0) std::printf("soak folder %s\n", dir.c_str());
-  std::printf(
-      "soak shard %llu/%llu: %d runs (%d ended by the script), %d games, %d snapshots, best score "
-      "%lld, highest level %lld\n",
-      static_cast<unsigned long long>(shard), static_cast<unsigned long long>(shards), totals.runs,
-      totals.exhausted, totals.games, totals.snaps, static_cast<long long>(totals.best_score),
-      static_cast<long long>(totals.best_level));
+  std::printf("soak shard %llu/%llu: %d runs (%d ended by the script, %d from a strange table)\n",
+              static_cast<unsigned long long>(shard), static_cast<unsigned long long>(shards),
+              totals.runs, totals.exhausted, totals.strange);
+  std::printf("  %d games, %d snapshots, best score %lld, highest level %lld\n", totals.games,
+              totals.snaps, static_cast<long long>(totals.best_score),
+              static_cast<long long>(totals.best_level));
   if (!keep && Setting("SOAK_KEEP", 0) == 0) {
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
