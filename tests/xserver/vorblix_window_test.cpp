@@ -1,0 +1,246 @@
+// VORBLIX in a real X server, played the way a player plays it: the
+// instructions answered, a block moved, a pause, Esc, a name typed on the
+// high-score panel, the table and Esc again. Each screen is compared with a
+// headless run of the same keys where the picture does not depend on timing
+// or on the clock-seeded colours: the frame, the panels, the score digits,
+// the texts' places, the greys of the pause, the falling block's column.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "game/scores/high_scores.h"
+#include "tests/xserver/x_session.h"
+
+namespace xserver_test {
+namespace {
+
+// Twelve entries of nonsense names and -1 points: the 0 points of a game
+// ended at once then ask for a name. The score is the plain part of an entry.
+std::string TableOfMinusOnes() {
+  std::string file;
+  for (int i = 0; i < 12; ++i) {
+    for (int p = 0; p < 81; ++p) file += static_cast<char>((i * 131 + p * 7 + 3) & 0xFF);
+    file += std::string(4, '\xFF');
+  }
+  return file;
+}
+
+struct Folder {
+  std::string dir = e2e::MakeTempDir();
+  ~Folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+};
+
+// A copy of the game as VORBLIX.EXE (its scores in VORBLIX.HIS beside it).
+void PlaceGame(const std::string& dir) {
+  e2e::WriteFile(dir + "/VORBLIX.EXE", e2e::ReadFile(std::string(BIN_DIR) + "/vorblix"));
+  chmod((dir + "/VORBLIX.EXE").c_str(), 0755);
+  e2e::WriteFile(dir + "/VORBLIX.HIS", TableOfMinusOnes());
+}
+
+// The same play headless; every key is held a tick, as the window's are.
+constexpr const char* kScript = R"(@10 snap instructions
+@20 tap Space
+@30 tap Right
+@70 tap P
+@80 snap paused
+@90 tap Esc
+@100 tap Esc
+@120 snap entry
+@130 type ANN
+@150 snap named
+@160 tap Enter
+@170 snap table
+@180 tap Esc
+)";
+
+// The table a file holds, read with the game's own loader.
+std::vector<std::pair<std::string, int32_t>> TableIn(const std::string& path) {
+  const std::string bytes = e2e::ReadFile(path);
+  vorblix::scores::DecodeHighScores(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  std::vector<std::pair<std::string, int32_t>> table;
+  for (int i = 0; i < vorblix::scores::HighScoreCount; ++i) {
+    table.emplace_back(std::string(vorblix::scores::HighName(i)), vorblix::scores::HighScores[i]);
+  }
+  return table;
+}
+
+// Everything but the well and its entry row: walls, floor, the gap, both
+// panels with their texts, the score digits and the next block.
+const std::vector<Area> kAroundTheWell = {{0, 0, 15, 199}, {16, 182, 141, 199}, {142, 0, 319, 199}};
+const std::vector<Area> kWell = {{16, 14, 141, 181}};
+const std::vector<Area> kScreen = {{0, 0, 319, 199}};
+
+bool Never(uint8_t) {
+  return false;
+}
+// While paused every colour group is grey, the same greys in every scheme;
+// the text ramps keep the glyphs' noise, which follows the clock.
+bool FixedWhilePaused(uint8_t index) {
+  return index == 0 || index >= 44;
+}
+
+// Holds a key for a tenth of a second: the game reads its keyboard byte
+// once a frame, so a press and its release in one frame would be one byte.
+bool Tap(const std::string& window, const std::string& key) {
+  return Keys(window, {"keydown", key, "sleep", "0.1", "keyup", key});
+}
+
+struct Expect {
+  const e2e::IndexedImage* snap;
+  std::vector<Area> areas;
+  bool (*exact)(uint8_t);
+  int mask_wrong_allowed;  // glyph noise may darken a pixel of an outline to black
+};
+
+bool Matches(const Shot& shot, const Expect& e, Comparison* result) {
+  *result = Compare(shot, *e.snap, e.areas, e.exact);
+  return result->exact_wrong == 0 && result->mask_wrong <= e.mask_wrong_allowed;
+}
+
+// Screenshots until the window shows `e`; reports the last difference.
+void AwaitScreen(const std::string& window, const Expect& e, const char* what) {
+  Shot shot;
+  Comparison result;
+  const bool seen = ShotUntil(
+      window, [&](const Shot& s) { return Matches(s, e, &result); }, 20000, &shot);
+  EXPECT_TRUE(seen) << what << ": " << result.exact_wrong << " of " << result.exact_checked
+                    << " colours and " << result.mask_wrong << " of " << result.mask_checked
+                    << " places differ; first " << result.first_wrong;
+  EXPECT_GT(result.exact_checked + result.mask_checked, 1000) << what;
+}
+
+// The picture rows where the snapshot's block (top left at snap_x, snap_y)
+// is seen in the window at column x: its 18 x 14 picture compared at the
+// pixels inside its own shading.
+std::vector<int> BlockRowsIn(const Shot& shot, const e2e::IndexedImage& snap, int snap_x,
+                             int snap_y, int x) {
+  const Placement place = PlaceIn(shot, 320, 200);
+  std::vector<int> rows;
+  for (int y = 0; y + 14 <= 182; ++y) {
+    int checked = 0, wrong = 0;
+    for (int dy = 1; dy < 13; ++dy) {
+      for (int dx = 1; dx < 17; ++dx) {
+        const uint32_t want = Rgb(snap, snap_x + dx, snap_y + dy);
+        bool same = true;
+        for (int ny = -1; ny <= 1; ++ny) {
+          for (int nx = -1; nx <= 1; ++nx)
+            same = same && Rgb(snap, snap_x + dx + nx, snap_y + dy + ny) == want;
+        }
+        if (!same) continue;
+        ++checked;
+        const uint32_t got = shot.at(place.X(x + dx), place.Y(y + dy));
+        wrong += !SameColour(got, want);
+      }
+    }
+    if (checked > 20 && wrong == 0) rows.push_back(y);
+  }
+  return rows;
+}
+
+// The top row of the block at column x in a snapshot (-1: none there).
+int BlockTop(const e2e::IndexedImage& snap, int x) {
+  for (int y = 0; y < 182; ++y) {
+    if (snap.at(x + 9, y) != 0) return y;
+  }
+  return -1;
+}
+
+class VorblixWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    if (Display(&error).empty()) GTEST_SKIP() << "no X server for the window tests: " << error;
+  }
+};
+
+TEST_F(VorblixWindow, PlayedWithKeysAsHeadlessShowsAndStores) {
+  Folder headless, real;
+  PlaceGame(headless.dir);
+  PlaceGame(real.dir);
+
+  // The headless run of the same keys: the pictures to compare with.
+  e2e::WriteFile(headless.dir + "/play.keys", kScript);
+  e2e::RunOptions options;
+  options.working_dir = headless.dir;
+  options.env = {{"PCHOST_VIDEO", "headless"},
+                 {"PCHOST_KEYS", headless.dir + "/play.keys"},
+                 {"PCHOST_SNAPSHOT", headless.dir + "/snap-"},
+                 {"PCHOST_CLOCK", "10:00:00.00"}};
+  const e2e::RunResult reference = e2e::RunProgram(headless.dir + "/VORBLIX.EXE", options);
+  ASSERT_EQ(reference.exit_code, 0) << reference.err;
+  e2e::IndexedImage instructions, paused, entry, named, table;
+  for (auto [name, image] : {std::pair{"instructions", &instructions},
+                             {"paused", &paused},
+                             {"entry", &entry},
+                             {"named", &named},
+                             {"table", &table}}) {
+    ASSERT_TRUE(e2e::ReadIndexedPng(headless.dir + "/snap-" + name + ".png", image)) << name;
+  }
+
+  // Scale 2: a 640 x 480 window, each row of the picture 2.4 rows high.
+  const pid_t game = StartIn(real.dir, {real.dir + "/VORBLIX.EXE"},
+                             {{"PCHOST_FULLSCREEN", "0"}, {"PCHOST_SCALE", "2"}});
+  const std::string window = FindWindow("VORBLIX");
+  ASSERT_FALSE(window.empty()) << "the game's window did not appear";
+  Shot shot;
+  ASSERT_TRUE(TakeShot(window, &shot));
+  EXPECT_EQ(shot.width, 640);
+  EXPECT_EQ(shot.height, 480);
+
+  AwaitScreen(window, {&instructions, kAroundTheWell, Never, 0}, "instructions, around the well");
+  AwaitScreen(window, {&instructions, kWell, Never, 40}, "instructions, the texts");
+
+  ASSERT_TRUE(Tap(window, "space"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(Tap(window, "Right"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // 18 frames to the next column
+  ASSERT_TRUE(Tap(window, "p"));
+  AwaitScreen(window, {&paused, kAroundTheWell, FixedWhilePaused, 0}, "paused, around the well");
+
+  // The block stood one column right of the middle (x 88) when P came,
+  // at a height that depends on the real time it fell.
+  const int snap_top = BlockTop(paused, 88);
+  ASSERT_GE(snap_top, 0) << "no block at x 88 in the headless pause";
+  EXPECT_EQ(BlockTop(paused, 70), -1);
+  ASSERT_TRUE(TakeShot(window, &shot));
+  EXPECT_FALSE(BlockRowsIn(shot, paused, 88, snap_top, 88).empty()) << "no grey block at x 88";
+  EXPECT_TRUE(BlockRowsIn(shot, paused, 88, snap_top, 70).empty()) << "a block left at x 70";
+
+  ASSERT_TRUE(Tap(window, "Escape"));  // ends the pause, not the game
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(Tap(window, "Escape"));  // ends the game: 0 points beat -1
+  AwaitScreen(window, {&entry, kScreen, Never, 0}, "the name entry");
+  for (const char* key : {"a", "n", "n"}) {
+    ASSERT_TRUE(Tap(window, key));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  // The name is drawn from a fixed seed: its pixels are the same in both.
+  AwaitScreen(window, {&named, kScreen, [](uint8_t i) { return i < 16 && i != 0; }, 0},
+              "the typed name");
+  // Enter stays down until the table is up: its release on the table would
+  // be "any other key" and start the next game.
+  ASSERT_TRUE(Keys(window, {"keydown", "Return"}));
+  AwaitScreen(window, {&table, kScreen, Never, 0}, "the table");
+  ASSERT_TRUE(Keys(window, {"keydown", "Escape", "sleep", "0.1", "keyup", "Escape", "Return"}));
+  EXPECT_EQ(window_test::WaitExit(game, 20000), 0);
+
+  const auto stored = TableIn(real.dir + "/VORBLIX.HIS");
+  EXPECT_EQ(stored[0].first, "ANN");
+  EXPECT_EQ(stored[0].second, 0);
+  EXPECT_EQ(stored[1].second, -1);
+  const auto reference_table = TableIn(headless.dir + "/VORBLIX.HIS");
+  for (size_t i = 0; i < stored.size(); ++i) {
+    EXPECT_TRUE(stored[i] == reference_table[i]) << "entry " << i << " differs from headless";
+  }
+}
+
+}  // namespace
+}  // namespace xserver_test

@@ -1,0 +1,86 @@
+// The real programs on a private X server: one server for a test program,
+// the children's environment, finding a program's window, keys through
+// xdotool, and screenshots (xwd, converted by ImageMagick) read back as RGB.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/run_program.h"
+#include "tests/window/processes.h"
+
+namespace xserver_test {
+
+// A window's picture: 0xRRGGBB pixels, row by row.
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// The suite's X server, started at the first call ("" and the reason in
+// *error where Xvfb cannot start).
+const std::string& Display(std::string* error);
+
+// The environment of a program on that server: the window backend, no audio
+// device, and the sanitizer's leak check off (the X and GL libraries leave
+// allocations behind at exit).
+std::vector<std::string> WindowEnv(const window_test::Environment& extra = {});
+
+// Starts `argv` in folder `dir` with WindowEnv(extra).
+pid_t StartIn(const std::string& dir, const std::vector<std::string>& argv,
+              const window_test::Environment& extra = {});
+
+// The visible window titled exactly `title` ("" after `timeout_ms`).
+std::string FindWindow(const std::string& title, int timeout_ms = 20000);
+// Focuses `window`, then runs `xdotool ARGS...`; true when both worked.
+bool Keys(const std::string& window, const std::vector<std::string>& args);
+// A screenshot of `window`; false when xwd or convert failed.
+bool TakeShot(const std::string& window, Shot* shot);
+// Screenshots until `good` holds for one (true) or `timeout_ms` passed
+// (false, the last screenshot in *shot).
+bool ShotUntil(const std::string& window, const std::function<bool(const Shot&)>& good,
+               int timeout_ms, Shot* shot);
+
+// A headless snapshot's RGB at a picture pixel.
+uint32_t Rgb(const e2e::IndexedImage& image, int x, int y);
+
+// Where a picture pixel's centre lands in a window of `shot`'s size: the
+// picture fills the largest 4:3 rectangle, centred.
+struct Placement {
+  int left, top, width, height;  // the picture's rectangle in the window
+  int picture_width, picture_height;
+  int X(int x) const;
+  int Y(int y) const;
+};
+Placement PlaceIn(const Shot& shot, int picture_width, int picture_height);
+
+// A rectangle of picture pixels, both ends included.
+struct Area {
+  int x0, y0, x1, y1;
+};
+
+// Compares the window with a headless snapshot of the same moment over
+// `areas`, only where the answer does not depend on the filter of the
+// stretch (the picture pixel's 3 x 3 neighbourhood is of one kind):
+// - `exact` pixels (the snapshot's index passes `exact`) must have the
+//   snapshot's colour, within a few levels;
+// - every other pixel must be black where the neighbourhood is black and
+//   not black where it is all not black.
+struct Comparison {
+  int exact_checked = 0, exact_wrong = 0;
+  int mask_checked = 0, mask_wrong = 0;
+  std::string first_wrong;  // "x,y: want ..., got ..."
+};
+Comparison Compare(const Shot& shot, const e2e::IndexedImage& snap, const std::vector<Area>& areas,
+                   const std::function<bool(uint8_t)>& exact);
+
+bool IsBlack(uint32_t rgb);
+// Equal but for the few levels that the stretch's rounding may change.
+bool SameColour(uint32_t a, uint32_t b);
+
+}  // namespace xserver_test
