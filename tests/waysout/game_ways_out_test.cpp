@@ -1,0 +1,205 @@
+// Every way out of VORBLIX, at every screen: the script's close request
+// headless, and SIGINT, SIGTERM and the window's close button on a private
+// X server. Each run must end through the game's own ending (exit code 0,
+// the table saved) and leave the terminal, the folder and the process table
+// as they were.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "tests/waysout/terminal_run.h"
+#include "tests/waysout/x_display.h"
+#include "tests/window/processes.h"
+
+namespace waysout_test {
+namespace {
+
+constexpr uintmax_t kScoreFileBytes = 12 * 85;
+
+// The golden full game's keys, cut at `tick`: every line before it but its
+// snapshots, then `extra`.
+std::string GameScriptUpTo(int tick, const std::string& extra) {
+  std::ifstream file(GOLDEN_GAME_KEYS);
+  std::string line, script;
+  while (std::getline(file, line)) {
+    if (line.size() > 1 && line[0] == '@' && std::stoi(line.substr(1)) >= tick) break;
+    if (line.find(" snap ") == std::string::npos) script += line + "\n";
+  }
+  return script + extra;
+}
+
+struct Outcome {
+  int exit_code = -1;
+  std::string mode_change, left_set, output;
+  std::vector<pid_t> left_running;
+  std::vector<std::string> entries;
+  uintmax_t score_file_bytes = 0;
+};
+
+// Runs a copy of the game in a fresh folder (so its score file lands there
+// and nowhere else) on a terminal; `drive` does what the user does.
+Outcome RunGame(const window_test::Environment& settings,
+                const std::function<void(TerminalRun*)>& drive, const std::string& script = "") {
+  Outcome outcome;
+  const std::string dir = MakeFolder();
+  EXPECT_FALSE(dir.empty());
+  std::filesystem::copy_file(VORBLIX, dir + "/vorblix");
+  window_test::Environment extra = settings;
+  if (!script.empty()) {
+    std::ofstream(dir + "/play.keys") << script;
+    extra.emplace_back("PCHOST_KEYS", dir + "/play.keys");
+  }
+  TerminalRun run;
+  EXPECT_TRUE(StartOnTerminal({dir + "/vorblix"}, window_test::ChildEnvironment(extra), dir, &run));
+  drive(&run);
+  struct termios after {};
+  outcome.exit_code = Finish(&run, 30000, &after);
+  outcome.mode_change = ModeDifference(run.before, after);
+  outcome.left_set = LeftSet(run.output);
+  outcome.output = run.output;
+  outcome.left_running = SessionMembers(run.pid);
+  std::filesystem::remove(dir + "/play.keys");
+  outcome.entries = Entries(dir);
+  std::error_code error;
+  outcome.score_file_bytes = std::filesystem::file_size(dir + "/VORBLIX.HIS", error);
+  RemoveFolder(dir);
+  return outcome;
+}
+
+// Whether the table is written: yes once it was read when the request came;
+// no before that (the default table written over a file not yet read would
+// lose it); either for a signal raced against the start-up delay.
+enum class Saved { kYes, kNo, kEither };
+
+void ExpectCleanEnd(const Outcome& outcome, Saved saved = Saved::kYes) {
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
+  EXPECT_EQ(outcome.mode_change, "");
+  EXPECT_EQ(outcome.left_set, "");
+  EXPECT_TRUE(outcome.left_running.empty()) << outcome.left_running.size() << " left running";
+  // The copy and its table, no temporary of the save.
+  const bool has_table = outcome.entries.size() == 2 && outcome.entries[0] == "VORBLIX.HIS";
+  if (saved == Saved::kYes || (saved == Saved::kEither && has_table)) {
+    EXPECT_EQ(outcome.entries, (std::vector<std::string>{"VORBLIX.HIS", "vorblix"}));
+    EXPECT_EQ(outcome.score_file_bytes, kScoreFileBytes);
+  } else {
+    EXPECT_EQ(outcome.entries, std::vector<std::string>{"vorblix"});
+  }
+  EXPECT_NE(outcome.output.find("VORBLIX version 1.2"), std::string::npos);
+}
+
+TEST(GameWaysOutHeadless, CloseAtEveryScreenEndsThroughTheEnding) {
+  // Ticks of the golden game (clock 09:00:00.00): the instructions until
+  // 20, play from 21, the well full at 2189, the name typed from 2234,
+  // the table from 2275.
+  struct Case {
+    const char* screen;
+    std::string script;
+  } cases[] = {
+      {"start-up delay", "@3 close\n"},
+      {"instructions", GameScriptUpTo(15, "@15 close\n")},
+      {"playing", GameScriptUpTo(100, "@100 close\n")},
+      {"paused", GameScriptUpTo(100, "@100 tap P\n@110 close\n")},
+      {"game over", GameScriptUpTo(2196, "@2196 close\n")},
+      {"name entry", GameScriptUpTo(2240, "@2240 close\n")},
+      {"table", GameScriptUpTo(2280, "@2280 close\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    const Outcome outcome = RunGame(
+        {{"PCHOST_VIDEO", "headless"}, {"PCHOST_CLOCK", "09:00:00.00"}}, [](TerminalRun*) {},
+        c.script);
+    ExpectCleanEnd(outcome, c.script == "@3 close\n" ? Saved::kNo : Saved::kYes);
+  }
+}
+
+// The ways out of a real window: a signal from outside, or the close button.
+enum class Way { kSigint, kSigterm, kCloseButton };
+
+const char* WayName(Way way) {
+  return way == Way::kSigint ? "SIGINT" : way == Way::kSigterm ? "SIGTERM" : "close button";
+}
+
+class GameWaysOutWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    display_ = TestDisplay(&error);
+    if (display_.empty()) GTEST_SKIP() << "no X server for the window runs: " << error;
+  }
+
+  // `reach` takes the game from its window's first picture to the screen.
+  void AtScreen(const char* screen, const std::function<void(const std::string&)>& reach) {
+    for (Way way : {Way::kSigint, Way::kSigterm, Way::kCloseButton}) {
+      SCOPED_TRACE(std::string(screen) + ", " + WayName(way));
+      const Outcome outcome = RunGame(WindowSettings(display_), [&](TerminalRun* run) {
+        const std::string window = FindWindow(display_, "VORBLIX", 20000);
+        ASSERT_FALSE(window.empty()) << "no window";
+        reach(window);
+        // Time for the keys to arrive and the game to settle in the screen.
+        Pump(run, 600);
+        if (way == Way::kCloseButton) {
+          EXPECT_TRUE(RequestClose(display_, window));
+        } else {
+          kill(run->pid, way == Way::kSigint ? SIGINT : SIGTERM);
+        }
+      });
+      ExpectCleanEnd(outcome);
+    }
+  }
+
+  void Keys(const std::string& window, const std::vector<std::string>& keys) {
+    EXPECT_TRUE(SendKeys(display_, window, keys));
+  }
+
+  std::string display_;
+};
+
+TEST_F(GameWaysOutWindow, SignalInTheStartUpDelay) {
+  // The window is not open yet: only a signal can ask. It lands in the
+  // 100 ms after the banner.
+  for (int signal_number : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal_number);
+    const Outcome outcome = RunGame(WindowSettings(display_), [&](TerminalRun* run) {
+      EXPECT_TRUE(WaitForOutput(run, "VORBLIX version 1.2", 20000));
+      kill(run->pid, signal_number);
+    });
+    ExpectCleanEnd(outcome, Saved::kEither);
+  }
+}
+
+TEST_F(GameWaysOutWindow, Instructions) {
+  AtScreen("instructions", [](const std::string&) {});
+}
+
+TEST_F(GameWaysOutWindow, Playing) {
+  AtScreen("playing", [&](const std::string& window) { Keys(window, {"space"}); });
+}
+
+TEST_F(GameWaysOutWindow, Paused) {
+  AtScreen("paused", [&](const std::string& window) {
+    Keys(window, {"space"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Keys(window, {"p"});
+  });
+}
+
+TEST_F(GameWaysOutWindow, Table) {
+  // Esc ends the game at once; a score of 0 enters no default table, so the
+  // table is shown and waits for its key.
+  AtScreen("table", [&](const std::string& window) {
+    Keys(window, {"space"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Keys(window, {"Escape"});
+  });
+}
+
+}  // namespace
+}  // namespace waysout_test

@@ -1,0 +1,186 @@
+// Every way out of KW: at the picture, at a message screen waiting for its
+// key, in the keyboard test and in the drain before the end. A close request
+// (signal, close button, the script's close) counts as Esc: 0 at the
+// picture, the message's 1 at a message screen, and the code already chosen
+// in the drain. The terminal, the folder and the process table are left as
+// they were.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "tests/waysout/terminal_run.h"
+#include "tests/waysout/x_display.h"
+#include "tests/window/processes.h"
+
+namespace waysout_test {
+namespace {
+
+struct Outcome {
+  int exit_code = -1;
+  std::string mode_change, left_set, output;
+  std::vector<pid_t> left_running;
+  std::vector<std::string> entries;
+};
+
+// Runs `program` (kw, kw1 .. kw8) with `args` in a folder holding the test
+// picture as pic.gif.
+Outcome RunKw(const std::string& program, const std::vector<std::string>& args,
+              const window_test::Environment& settings,
+              const std::function<void(TerminalRun*)>& drive) {
+  Outcome outcome;
+  const std::string dir = MakeFolder();
+  EXPECT_FALSE(dir.empty());
+  std::filesystem::copy_file(GIF_FIXTURE, dir + "/pic.gif");
+  std::vector<std::string> argv = {std::string(KW_DIR) + "/" + program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  TerminalRun run;
+  EXPECT_TRUE(StartOnTerminal(argv, window_test::ChildEnvironment(settings), dir, &run));
+  drive(&run);
+  struct termios after {};
+  outcome.exit_code = Finish(&run, 30000, &after);
+  outcome.mode_change = ModeDifference(run.before, after);
+  outcome.left_set = LeftSet(run.output);
+  outcome.output = run.output;
+  outcome.left_running = SessionMembers(run.pid);
+  outcome.entries = Entries(dir);
+  RemoveFolder(dir);
+  return outcome;
+}
+
+void ExpectCleanEnd(const Outcome& outcome, int exit_code) {
+  EXPECT_EQ(outcome.exit_code, exit_code) << outcome.output;
+  EXPECT_EQ(outcome.mode_change, "");
+  EXPECT_EQ(outcome.left_set, "");
+  EXPECT_TRUE(outcome.left_running.empty()) << outcome.left_running.size() << " left running";
+  EXPECT_EQ(outcome.entries, std::vector<std::string>{"pic.gif"});
+}
+
+// No display: the window backend reads the message screen's key from the
+// terminal, in raw mode.
+const window_test::Environment kTerminalOnly = {{"PCHOST_VIDEO", "window"},
+                                                {"SDL_AUDIODRIVER", "dummy"}};
+
+struct Ending {
+  const char* how;
+  int signal_number;  // 0: a key typed
+};
+constexpr Ending kEndings[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"a key", 0}};
+
+void EndWaitingRun(TerminalRun* run, const Ending& ending) {
+  if (ending.signal_number != 0) {
+    kill(run->pid, ending.signal_number);
+  } else {
+    Type(run, "x");
+  }
+}
+
+TEST(KwWaysOutTerminal, MessageScreenWaitingForItsKey) {
+  for (const Ending& ending : kEndings) {
+    SCOPED_TRACE(ending.how);
+    const Outcome outcome = RunKw("kw", {}, kTerminalOnly, [&](TerminalRun* run) {
+      EXPECT_TRUE(WaitForOutput(run, "Press any key", 20000));
+      EXPECT_TRUE(WaitForRawMode(run, 20000));
+      EndWaitingRun(run, ending);
+    });
+    ExpectCleanEnd(outcome, 1);
+  }
+}
+
+TEST(KwWaysOutTerminal, KeyboardTestThenMissingPicture) {
+  // The test ends like Esc; the name is then empty, so the missing-picture
+  // message waits for its key, and the second way out ends it.
+  for (const Ending& ending : kEndings) {
+    SCOPED_TRACE(ending.how);
+    const Outcome outcome = RunKw("kw", {"&"}, kTerminalOnly, [&](TerminalRun* run) {
+      EXPECT_TRUE(WaitForOutput(run, "Test de clavier:", 20000));
+      EXPECT_TRUE(WaitForRawMode(run, 20000));
+      Type(run, "a");
+      EXPECT_TRUE(WaitForOutput(run, "AL=97,AH=30", 20000));
+      if (ending.signal_number != 0) {
+        kill(run->pid, ending.signal_number);
+      } else {
+        Type(run, "\x1b");
+      }
+      EXPECT_TRUE(WaitForOutput(run, "Press any key", 20000));
+      EndWaitingRun(run, ending);
+    });
+    ExpectCleanEnd(outcome, 1);
+  }
+}
+
+TEST(KwWaysOutHeadless, CloseAtEveryScreen) {
+  struct Case {
+    const char* screen;
+    const char* program;
+    std::vector<std::string> args;
+    const char* script;
+    int exit_code;
+  } cases[] = {
+      {"picture shown", "kw2", {"pic"}, "@30 close\n", 0},
+      {"message screen", "kw2", {}, "@30 close\n", 1},
+      {"keyboard test", "kw2", {"&", "pic"}, "@10 tap A\n@30 close\n@60 tap 3\n", 3},
+      // The 2 is chosen; the drain's half second is still running at 50.
+      {"drain", "kw2", {"pic"}, "@30 tap 2\n@50 close\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    const std::string keys = MakeFolder();
+    std::ofstream(keys + "/run.keys") << c.script;
+    const Outcome outcome = RunKw(
+        c.program, c.args, {{"PCHOST_VIDEO", "headless"}, {"PCHOST_KEYS", keys + "/run.keys"}},
+        [](TerminalRun*) {});
+    RemoveFolder(keys);
+    ExpectCleanEnd(outcome, c.exit_code);
+  }
+}
+
+class KwWaysOutWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    display_ = TestDisplay(&error);
+    if (display_.empty()) GTEST_SKIP() << "no X server for the window runs: " << error;
+  }
+  std::string display_;
+};
+
+TEST_F(KwWaysOutWindow, PictureShownEndsAsEsc) {
+  for (int way : {SIGINT, SIGTERM, 0}) {
+    SCOPED_TRACE(way == 0 ? "close button" : way == SIGINT ? "SIGINT" : "SIGTERM");
+    const Outcome outcome = RunKw("kw2", {"pic"}, WindowSettings(display_), [&](TerminalRun* run) {
+      const std::string window = FindWindow(display_, "KW", 20000);
+      ASSERT_FALSE(window.empty()) << "no window";
+      Pump(run, 500);
+      if (way == 0) {
+        EXPECT_TRUE(RequestClose(display_, window));
+      } else {
+        kill(run->pid, way);
+      }
+    });
+    ExpectCleanEnd(outcome, 0);
+  }
+}
+
+TEST_F(KwWaysOutWindow, SignalInTheDrainKeepsTheChosenCode) {
+  for (int signal_number : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal_number == SIGINT ? "SIGINT" : "SIGTERM");
+    const Outcome outcome = RunKw("kw2", {"pic"}, WindowSettings(display_), [&](TerminalRun* run) {
+      const std::string window = FindWindow(display_, "KW", 20000);
+      ASSERT_FALSE(window.empty()) << "no window";
+      Pump(run, 300);
+      EXPECT_TRUE(SendKeys(display_, window, {"2"}));
+      // Well inside the half second of quiet the drain waits for.
+      Pump(run, 100);
+      kill(run->pid, signal_number);
+    });
+    ExpectCleanEnd(outcome, 2);
+  }
+}
+
+}  // namespace
+}  // namespace waysout_test
