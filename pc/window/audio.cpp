@@ -1,14 +1,15 @@
 // SDL audio for the speaker. The only state shared with SDL's audio thread
-// is the frequency, one atomic word; the phase belongs to the callback.
+// is the time line of tone changes (pc/window/tone_timeline.h); the phase
+// belongs to the callback.
 #include "pc/window/audio.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
 
-#include <atomic>
+#include <chrono>
 #include <cstdint>
 
-#include "pc/window/square_wave.h"
+#include "pc/window/tone_timeline.h"
 
 namespace pc::window {
 namespace {
@@ -18,20 +19,24 @@ constexpr unsigned kLowestTone = 19;
 // Small buffers: a click of a few milliseconds must not be swallowed.
 constexpr Uint16 kBufferSamples = 512;
 
-std::atomic<uint32_t> tone_hertz{0};
-
 struct AudioState {
   SDL_AudioDeviceID device = 0;
   bool tried = false;
   int rate = 0;
-  uint32_t phase = 0;  // touched by the audio thread only once the device runs
+  ToneTimeline line;
 };
 AudioState audio;
 
+uint64_t SteadyNs() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
+
 void FillAudio(void* userdata, Uint8* stream, int length) {
   auto* state = static_cast<AudioState*>(userdata);
-  FillSquareWave(reinterpret_cast<int16_t*>(stream), length / 2,
-                 tone_hertz.load(std::memory_order_relaxed), state->rate, &state->phase);
+  RenderTones(&state->line, reinterpret_cast<int16_t*>(stream), length / 2, state->rate,
+              SteadyNs());
 }
 
 // ALSA's own complaints about a machine without a sound card.
@@ -78,12 +83,13 @@ void OpenAudio() {
 
 void AudioTone(unsigned hertz) {
   if (hertz != 0 && hertz < kLowestTone) return;
-  tone_hertz.store(hertz, std::memory_order_relaxed);
   if (hertz != 0 && !audio.tried) OpenAudio();
+  // Stamped after the device opened, so that the change falls inside a
+  // buffer still to be rendered.
+  if (audio.device != 0) NoteTone(&audio.line, SteadyNs(), hertz);
 }
 
 void AudioClose() {
-  tone_hertz.store(0, std::memory_order_relaxed);
   if (audio.device != 0) {
     SDL_CloseAudioDevice(audio.device);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -1,0 +1,134 @@
+// The speaker as a player hears it: VORBLIX in a window on a private X
+// server, its sound captured by SDL's disk audio driver, blocks dropped until
+// one lands (the 55 Hz click) and a line of three vanishes (the 110 Hz
+// click); each click must be about one frame (1/70 s) long.
+//
+// The capture's format: the disk driver has no hardware to adapt to, so it
+// opens the device with the format the layer asks for, unchanged (signed
+// 16-bit samples in the machine's byte order, one channel, 44,100 per
+// second), and writes every buffer the layer's callback fills to the file as
+// it stands, with no header, pacing itself by sleeping one buffer's time
+// after each. The measured frequencies confirm it: a half period of the
+// 110 Hz tone is 200.5 samples only at 44,100 samples a second.
+//
+// The blocks are dealt from a seed taken from the time of day, so the
+// program runs with its wall clock frozen (libfaketime) at a time whose
+// first three blocks, all dropped into the middle column, are of one colour;
+// its monotonic clock, which paces the frames and the sound, runs freely.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "tests/sound/clicks.h"
+#include "tests/waysout/terminal_run.h"
+#include "tests/waysout/x_display.h"
+#include "tests/window/processes.h"
+
+namespace sound_test {
+namespace {
+
+constexpr int kRate = 44100;
+constexpr double kFrameSamples = kRate / 70.0;  // 630
+// Blocks of the frozen time 09:01:14.00: the third lands on two of its
+// colour in the middle column (the same deal as a headless run with
+// PCHOST_CLOCK=09:01:13.90, whose seed is taken 100 ms in).
+constexpr const char* kFrozenTime = "2026-01-01 09:01:14";
+
+void Set(window_test::Environment* env, const std::string& name, const std::string& value) {
+  for (auto& [n, v] : *env) {
+    if (n == name) {
+      v = value;
+      return;
+    }
+  }
+  env->emplace_back(name, value);
+}
+
+std::vector<int16_t> ReadSamples(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
+}
+
+const Click* FindTone(const std::vector<Click>& clicks, double hertz) {
+  for (const Click& click : clicks) {
+    if (click.hertz > hertz * 0.97 && click.hertz < hertz * 1.03) return &click;
+  }
+  return nullptr;
+}
+
+TEST(SpeakerCapture, LandingAndVanishingClicksLastAFrame) {
+  std::string error;
+  const std::string display = waysout_test::TestDisplay(&error);
+  if (display.empty()) GTEST_SKIP() << "no X server for the window run: " << error;
+  if (std::string(FAKETIME_LIBRARY).empty()) {
+    GTEST_SKIP() << "libfaketime is not installed (Debian package faketime): the blocks of a "
+                    "window run cannot be dealt the same way every time";
+  }
+  const std::string dir = waysout_test::MakeFolder();
+  ASSERT_FALSE(dir.empty());
+  std::filesystem::copy_file(VORBLIX, dir + "/vorblix");
+  const std::string capture = dir + "/speaker.raw";
+  window_test::Environment env = waysout_test::WindowSettings(display);
+  Set(&env, "SDL_AUDIODRIVER", "disk");
+  Set(&env, "SDL_DISKAUDIOFILE", capture);
+  Set(&env, "TZ", "UTC");
+  Set(&env, "FAKETIME", kFrozenTime);
+  Set(&env, "FAKETIME_DONT_FAKE_MONOTONIC", "1");
+  Set(&env, "LD_PRELOAD", FAKETIME_LIBRARY);
+  // The sanitizer's runtime would refuse to start behind a preloaded library.
+  Set(&env, "ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0");
+
+  const auto started = std::chrono::steady_clock::now();
+  const pid_t game =
+      window_test::Spawn({dir + "/vorblix"}, window_test::ChildEnvironment(env), -1, -1, true);
+  const std::string window = waysout_test::FindWindow(display, "VORBLIX", 20000);
+  ASSERT_FALSE(window.empty()) << "no window";
+  EXPECT_TRUE(waysout_test::SendKeys(display, window, {"space"}));  // past the instructions
+  std::vector<Click> clicks;
+  for (int drop = 0; drop < 8; ++drop) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(waysout_test::SendKeys(display, window, {"space"}));
+    // The fall, the landing and, for a line, the 30 frames of vanishing.
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    clicks = FindClicks(ReadSamples(capture), kRate);
+    if (FindTone(clicks, 55) && FindTone(clicks, 110)) break;
+  }
+  EXPECT_TRUE(waysout_test::RequestClose(display, window));
+  EXPECT_EQ(window_test::WaitExit(game, 30000), 0);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const std::vector<int16_t> samples = ReadSamples(capture);
+  clicks = FindClicks(samples, kRate);
+  waysout_test::RemoveFolder(dir);
+
+  for (const Click& click : clicks) {
+    std::cout << "click at sample " << click.start << ": " << click.hertz << " Hz, " << click.length
+              << " samples (" << click.length * 1000.0 / kRate << " ms)\n";
+  }
+  std::cout << samples.size() << " samples captured in a run of " << seconds << " s\n";
+  // The file holds no more sound than the run lasted at 44,100 a second
+  // (the device opens at the first click, so it holds less).
+  EXPECT_LT(static_cast<double>(samples.size()), seconds * kRate * 1.1);
+  for (const double hertz : {55.0, 110.0}) {
+    SCOPED_TRACE(hertz);
+    const Click* click = FindTone(clicks, hertz);
+    ASSERT_NE(click, nullptr) << "no click of this frequency";
+    // One frame, give or take the scheduling of a busy machine.
+    EXPECT_GT(static_cast<double>(click->length), kFrameSamples * 0.7);
+    EXPECT_LT(static_cast<double>(click->length), kFrameSamples * 1.3);
+  }
+}
+
+}  // namespace
+}  // namespace sound_test

@@ -1,0 +1,82 @@
+// The speaker's time line: a tone lasts as long as the program kept it on,
+// to the sample, however the device's buffers cut the time.
+#include "pc/window/tone_timeline.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "tests/sound/clicks.h"
+
+namespace sound_test {
+namespace {
+
+constexpr int kRate = 44100;
+constexpr uint64_t kMs = 1000000;
+
+// Renders buffers of `buffer` samples as a steady device asks for them,
+// from time `from` until `until` (ns), after `changes` were noted.
+std::vector<int16_t> Render(const std::vector<pc::window::ToneEvent>& changes, int buffer,
+                            uint64_t from, uint64_t until) {
+  auto line = std::make_unique<pc::window::ToneTimeline>();
+  for (const auto& change : changes) pc::window::NoteTone(line.get(), change.ns, change.hertz);
+  std::vector<int16_t> samples;
+  const uint64_t step = static_cast<uint64_t>(buffer) * 1000000000ULL / kRate;
+  for (uint64_t now = from; now < until; now += step) {
+    const size_t at = samples.size();
+    samples.resize(at + static_cast<size_t>(buffer));
+    pc::window::RenderTones(line.get(), samples.data() + at, buffer, kRate, now);
+  }
+  return samples;
+}
+
+TEST(ToneTimeline, AClickLastsItsFrameWhateverTheBuffers) {
+  // 55 Hz on at 30 ms, off one frame (1/70 s) later.
+  const uint64_t on = 30 * kMs, off = on + 1000000000ULL / 70;
+  for (int buffer : {64, 512, 1024, 4096}) {
+    SCOPED_TRACE(buffer);
+    const std::vector<int16_t> samples = Render({{on, 55}, {off, 0}}, buffer, 20 * kMs, 200 * kMs);
+    const std::vector<Click> clicks = FindClicks(samples, kRate);
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(clicks[0].length), 630.0, 1.0);
+    EXPECT_NEAR(clicks[0].hertz, 55.0, 0.5);
+  }
+}
+
+TEST(ToneTimeline, ChangesInsideOneBufferKeepTheirOrderAndSpacing) {
+  // 55 Hz, then 110 Hz 10 ms later (no silence between: one click), then
+  // silence, then 110 Hz again, all inside one 4096-sample buffer.
+  const uint64_t t = 50 * kMs;
+  const std::vector<int16_t> samples = Render(
+      {{t, 55}, {t + 10 * kMs, 110}, {t + 20 * kMs, 0}, {t + 40 * kMs, 110}, {t + 45 * kMs, 0}},
+      4096, 100 * kMs, 300 * kMs);
+  const std::vector<Click> clicks = FindClicks(samples, kRate);
+  ASSERT_EQ(clicks.size(), 2u);
+  EXPECT_NEAR(static_cast<double>(clicks[0].length), 882.0, 1.0);  // 20 ms
+  EXPECT_NEAR(static_cast<double>(clicks[1].length), 220.5, 1.0);  // 5 ms
+  EXPECT_EQ(clicks[1].start - clicks[0].start, 1764u);             // 40 ms apart
+  EXPECT_NEAR(clicks[1].hertz, 110.0, 1.0);
+}
+
+TEST(ToneTimeline, AStalledDeviceAndAFullLineStaySound) {
+  // The device asks only long after the changes: the line starts again one
+  // buffer back and the last state holds (here the tone is on).
+  auto line = std::make_unique<pc::window::ToneTimeline>();
+  pc::window::NoteTone(line.get(), 1 * kMs, 110);
+  std::vector<int16_t> samples(512, 0);
+  pc::window::RenderTones(line.get(), samples.data(), 512, kRate, 5000 * kMs);
+  EXPECT_EQ(FindClicks(samples, kRate).size(), 1u);
+  EXPECT_EQ(FindClicks(samples, kRate)[0].length, 512u);
+  // More changes than the line holds: the newest are dropped, none is
+  // applied twice, and the reader empties the line.
+  for (int i = 0; i < 1000; ++i) {
+    pc::window::NoteTone(line.get(), 5001 * kMs, i % 2 ? 0 : 55);
+  }
+  pc::window::RenderTones(line.get(), samples.data(), 512, kRate, 5100 * kMs);
+  EXPECT_EQ(line->head.load() - line->tail.load(), 0u);
+  EXPECT_EQ(line->hertz, 0u);  // change 255, the last one kept, is silence
+}
+
+}  // namespace
+}  // namespace sound_test
