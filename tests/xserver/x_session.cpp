@@ -122,14 +122,22 @@ pid_t StartIn(const std::string& dir, const std::vector<std::string>& argv,
 }
 
 std::string FindWindow(const std::string& title, int timeout_ms) {
+  // SDL may make a first window and replace it with one for its renderer: a
+  // window counts once a second search, a little later, still finds it.
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  std::string candidate;
   while (std::chrono::steady_clock::now() < end) {
     std::string out;
     if (RunCommand({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, WindowEnv(),
                    5000, &out) == 0 &&
         !out.empty()) {
-      return out.substr(0, out.find('\n'));
+      const std::string found = out.substr(0, out.find('\n'));
+      if (found == candidate) return found;
+      candidate = found;
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      continue;
     }
+    candidate.clear();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return "";
@@ -142,6 +150,12 @@ bool Keys(const std::string& window, const std::vector<std::string>& args) {
   std::vector<std::string> argv = {"xdotool"};
   argv.insert(argv.end(), args.begin(), args.end());
   return RunCommand(argv, WindowEnv(), 20000) == 0;
+}
+
+bool GrantFullScreen(const std::string& window) {
+  return RunCommand({"xdotool", "windowmove", "--sync", window, "0", "0", "windowsize", "--sync",
+                     window, "1280", "1024"},
+                    WindowEnv(), 10000) == 0;
 }
 
 bool TakeShot(const std::string& window, Shot* shot) {

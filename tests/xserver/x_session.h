@@ -39,6 +39,11 @@ pid_t StartIn(const std::string& dir, const std::vector<std::string>& argv,
 std::string FindWindow(const std::string& title, int timeout_ms = 20000);
 // Focuses `window`, then runs `xdotool ARGS...`; true when both worked.
 bool Keys(const std::string& window, const std::vector<std::string>& args);
+// What a window manager does for a window that asks for full screen: moves
+// it to the corner and makes it the screen's size. A bare X server has no
+// manager: SDL then draws for the full screen it asked for into a window
+// that keeps its first size, showing only part of the picture.
+bool GrantFullScreen(const std::string& window);
 // A screenshot of `window`; false when xwd or convert failed.
 bool TakeShot(const std::string& window, Shot* shot);
 // Screenshots until `good` holds for one (true) or `timeout_ms` passed
