@@ -17,22 +17,33 @@ void NoteTone(ToneTimeline* line, uint64_t ns, uint32_t hertz) {
 
 void RenderTones(ToneTimeline* line, int16_t* out, int count, int rate, uint64_t now_ns) {
   if (count <= 0 || rate <= 0) return;
-  const uint64_t buffer_ns =
-      static_cast<uint64_t>(count) * 1000000000ULL / static_cast<uint64_t>(rate);
-  // Normally the line runs one buffer behind; more than three behind (the
-  // device stalled) or ahead of the program (it asked twice at once) loses
-  // the rhythm, and the line starts again one buffer back.
-  if (!line->started || line->start_ns + 3 * buffer_ns < now_ns || line->start_ns > now_ns) {
-    line->start_ns = now_ns > buffer_ns ? now_ns - buffer_ns : 0;
+  const int64_t buffer_ns = static_cast<int64_t>(static_cast<uint64_t>(count) * 1000000000ULL /
+                                                 static_cast<uint64_t>(rate));
+  const int64_t target_lag = 2 * buffer_ns;
+  // The line runs two buffers behind the program. A device that stalled or
+  // ran far ahead starts it again there; the small drift of a device whose
+  // clock is not quite the host's (or of a driver that sleeps between
+  // buffers) is taken up smoothly, a quarter of the error a buffer, by
+  // stretching the time a buffer stands for, so a click never breaks.
+  int64_t lag = static_cast<int64_t>(now_ns - line->start_ns);
+  if (!line->started || lag > 16 * buffer_ns || lag < -4 * buffer_ns) {
+    line->start_ns = now_ns > static_cast<uint64_t>(target_lag) ? now_ns - target_lag : 0;
     line->started = true;
+    lag = target_lag;
   }
+  int64_t span = buffer_ns + (lag - target_lag) / 4;
+  if (span < buffer_ns / 2) span = buffer_ns / 2;
+  if (span > 2 * buffer_ns) span = 2 * buffer_ns;
+  const auto time_of = [&](int sample) {
+    return line->start_ns + static_cast<uint64_t>(span) * static_cast<uint64_t>(sample) /
+                                static_cast<uint64_t>(count);
+  };
   const uint32_t head = line->head.load(std::memory_order_acquire);
   uint32_t tail = line->tail.load(std::memory_order_relaxed);
   int done = 0;
   while (done < count) {
     // Changes due at or before the next sample.
-    const uint64_t at =
-        line->start_ns + static_cast<uint64_t>(done) * 1000000000ULL / static_cast<uint64_t>(rate);
+    const uint64_t at = time_of(done);
     while (tail != head && line->ring[tail % line->ring.size()].ns <= at) {
       const uint32_t hertz = line->ring[tail % line->ring.size()].hertz;
       // Silence resets the phase, so the next tone starts on its rising half.
@@ -40,20 +51,20 @@ void RenderTones(ToneTimeline* line, int16_t* out, int count, int rate, uint64_t
       line->hertz = hertz;
       ++tail;
     }
-    // The run lasts until the next change or the end of the buffer.
+    // The run lasts until the sample at which the next change is due, or
+    // to the end of the buffer.
     int run = count - done;
     if (tail != head) {
       const uint64_t next = line->ring[tail % line->ring.size()].ns;
-      const uint64_t offset = (next - line->start_ns) * static_cast<uint64_t>(rate);
-      const int64_t until = static_cast<int64_t>((offset + 999999999ULL) / 1000000000ULL);
-      if (until - done < run) run = static_cast<int>(until - done);
-      if (run < 1) run = 1;
+      int until = done + 1;
+      while (until < count && time_of(until) < next) ++until;
+      run = until - done;
     }
     FillSquareWave(out + done, run, line->hertz, rate, &line->phase);
     done += run;
   }
   line->tail.store(tail, std::memory_order_release);
-  line->start_ns += buffer_ns;
+  line->start_ns += static_cast<uint64_t>(span);
 }
 
 }  // namespace pc::window

@@ -30,10 +30,9 @@ struct ToneTimeline {
 // reader is 256 changes behind.
 void NoteTone(ToneTimeline* line, uint64_t ns, uint32_t hertz);
 
-// Fills `count` samples at `rate` Hz for the stretch of time that ends about
-// `now_ns`: one buffer behind the program, so every change falls on its own
-// sample. A reader that fell far behind or ran ahead starts again one buffer
-// before `now_ns`.
+// Fills `count` samples at `rate` Hz for the stretch of time two buffers
+// behind `now_ns`, so that every change falls on its own sample: a tone kept
+// on for a frame sounds for a frame of the device's samples.
 void RenderTones(ToneTimeline* line, int16_t* out, int count, int rate, uint64_t now_ns);
 
 }  // namespace pc::window

@@ -25,7 +25,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <thread>
 
 #include "tests/sound/clicks.h"
 #include "tests/waysout/terminal_run.h"
@@ -36,7 +35,6 @@ namespace sound_test {
 namespace {
 
 constexpr int kRate = 44100;
-constexpr double kFrameSamples = kRate / 70.0;  // 630
 // Blocks of the frozen time 09:01:14.00: the third lands on two of its
 // colour in the middle column (the same deal as a headless run with
 // PCHOST_CLOCK=09:01:13.90, whose seed is taken 100 ms in).
@@ -90,22 +88,35 @@ TEST(SpeakerCapture, LandingAndVanishingClicksLastAFrame) {
   Set(&env, "ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0");
 
   const auto started = std::chrono::steady_clock::now();
-  const pid_t game =
-      window_test::Spawn({dir + "/vorblix"}, window_test::ChildEnvironment(env), -1, -1, true);
+  // In its folder, so that its score file lands there.
+  waysout_test::TerminalRun game;
+  ASSERT_TRUE(waysout_test::StartOnTerminal({dir + "/vorblix"}, window_test::ChildEnvironment(env),
+                                            dir, &game));
   const std::string window = waysout_test::FindWindow(display, "VORBLIX", 20000);
   ASSERT_FALSE(window.empty()) << "no window";
   EXPECT_TRUE(waysout_test::SendKeys(display, window, {"space"}));  // past the instructions
   std::vector<Click> clicks;
+  // The driver's pace: samples written against the time they took.
+  size_t first_size = 0, last_size = 0;
+  auto first_time = std::chrono::steady_clock::now(), last_time = first_time;
   for (int drop = 0; drop < 8; ++drop) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    waysout_test::Pump(&game, 300);
     EXPECT_TRUE(waysout_test::SendKeys(display, window, {"space"}));
     // The fall, the landing and, for a line, the 30 frames of vanishing.
-    std::this_thread::sleep_for(std::chrono::milliseconds(900));
-    clicks = FindClicks(ReadSamples(capture), kRate);
+    waysout_test::Pump(&game, 900);
+    const std::vector<int16_t> so_far = ReadSamples(capture);
+    if (first_size == 0) {
+      first_size = so_far.size();
+      first_time = std::chrono::steady_clock::now();
+    }
+    last_size = so_far.size();
+    last_time = std::chrono::steady_clock::now();
+    clicks = FindClicks(so_far, kRate);
     if (FindTone(clicks, 55) && FindTone(clicks, 110)) break;
   }
   EXPECT_TRUE(waysout_test::RequestClose(display, window));
-  EXPECT_EQ(window_test::WaitExit(game, 30000), 0);
+  struct termios after {};
+  EXPECT_EQ(waysout_test::Finish(&game, 30000, &after), 0);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const std::vector<int16_t> samples = ReadSamples(capture);
@@ -116,17 +127,24 @@ TEST(SpeakerCapture, LandingAndVanishingClicksLastAFrame) {
     std::cout << "click at sample " << click.start << ": " << click.hertz << " Hz, " << click.length
               << " samples (" << click.length * 1000.0 / kRate << " ms)\n";
   }
-  std::cout << samples.size() << " samples captured in a run of " << seconds << " s\n";
-  // The file holds no more sound than the run lasted at 44,100 a second
-  // (the device opens at the first click, so it holds less).
-  EXPECT_LT(static_cast<double>(samples.size()), seconds * kRate * 1.1);
+  const double paced = std::chrono::duration<double>(last_time - first_time).count();
+  const double pace = paced > 0.5 ? static_cast<double>(last_size - first_size) / paced : kRate;
+  std::cout << samples.size() << " samples captured in a run of " << seconds << " s; " << pace
+            << " samples a second while playing\n";
+  // One 16-bit channel at 44,100 a second: two channels or 32-bit samples
+  // would show twice the pace. A driver that sleeps between buffers keeps
+  // only roughly to it on a busy machine.
+  EXPECT_GT(pace, kRate * 0.6);
+  EXPECT_LT(pace, kRate * 1.4);
   for (const double hertz : {55.0, 110.0}) {
     SCOPED_TRACE(hertz);
     const Click* click = FindTone(clicks, hertz);
     ASSERT_NE(click, nullptr) << "no click of this frequency";
-    // One frame, give or take the scheduling of a busy machine.
-    EXPECT_GT(static_cast<double>(click->length), kFrameSamples * 0.7);
-    EXPECT_LT(static_cast<double>(click->length), kFrameSamples * 1.3);
+    // One frame of the driver's samples, give or take the scheduling of a
+    // busy machine.
+    const double frame = pace / 70;
+    EXPECT_GT(static_cast<double>(click->length), frame * 0.75);
+    EXPECT_LT(static_cast<double>(click->length), frame * 1.25);
   }
 }
 

@@ -16,13 +16,14 @@ constexpr int kRate = 44100;
 constexpr uint64_t kMs = 1000000;
 
 // Renders buffers of `buffer` samples as a steady device asks for them,
-// from time `from` until `until` (ns), after `changes` were noted.
+// from time `from` until `until` (ns), after `changes` were noted; the
+// device's clock runs `speed` times the host's.
 std::vector<int16_t> Render(const std::vector<pc::window::ToneEvent>& changes, int buffer,
-                            uint64_t from, uint64_t until) {
+                            uint64_t from, uint64_t until, double speed) {
   auto line = std::make_unique<pc::window::ToneTimeline>();
   for (const auto& change : changes) pc::window::NoteTone(line.get(), change.ns, change.hertz);
   std::vector<int16_t> samples;
-  const uint64_t step = static_cast<uint64_t>(buffer) * 1000000000ULL / kRate;
+  const auto step = static_cast<uint64_t>(buffer * 1e9 / kRate / speed);
   for (uint64_t now = from; now < until; now += step) {
     const size_t at = samples.size();
     samples.resize(at + static_cast<size_t>(buffer));
@@ -32,11 +33,12 @@ std::vector<int16_t> Render(const std::vector<pc::window::ToneEvent>& changes, i
 }
 
 TEST(ToneTimeline, AClickLastsItsFrameWhateverTheBuffers) {
-  // 55 Hz on at 30 ms, off one frame (1/70 s) later.
-  const uint64_t on = 30 * kMs, off = on + 1000000000ULL / 70;
+  // 55 Hz on at 1,030 ms, off one frame (1/70 s) later.
+  const uint64_t on = 1030 * kMs, off = on + 1000000000ULL / 70;
   for (int buffer : {64, 512, 1024, 4096}) {
     SCOPED_TRACE(buffer);
-    const std::vector<int16_t> samples = Render({{on, 55}, {off, 0}}, buffer, 20 * kMs, 200 * kMs);
+    const std::vector<int16_t> samples =
+        Render({{on, 55}, {off, 0}}, buffer, 1020 * kMs, 1500 * kMs, 1.0);
     const std::vector<Click> clicks = FindClicks(samples, kRate);
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_NEAR(static_cast<double>(clicks[0].length), 630.0, 1.0);
@@ -46,17 +48,38 @@ TEST(ToneTimeline, AClickLastsItsFrameWhateverTheBuffers) {
 
 TEST(ToneTimeline, ChangesInsideOneBufferKeepTheirOrderAndSpacing) {
   // 55 Hz, then 110 Hz 10 ms later (no silence between: one click), then
-  // silence, then 110 Hz again, all inside one 4096-sample buffer.
-  const uint64_t t = 50 * kMs;
+  // silence, then 110 Hz again, in large buffers of 4096 samples.
+  const uint64_t t = 1050 * kMs;
   const std::vector<int16_t> samples = Render(
       {{t, 55}, {t + 10 * kMs, 110}, {t + 20 * kMs, 0}, {t + 40 * kMs, 110}, {t + 45 * kMs, 0}},
-      4096, 100 * kMs, 300 * kMs);
+      4096, 1000 * kMs, 1400 * kMs, 1.0);
   const std::vector<Click> clicks = FindClicks(samples, kRate);
   ASSERT_EQ(clicks.size(), 2u);
   EXPECT_NEAR(static_cast<double>(clicks[0].length), 882.0, 1.0);  // 20 ms
   EXPECT_NEAR(static_cast<double>(clicks[1].length), 220.5, 1.0);  // 5 ms
   EXPECT_EQ(clicks[1].start - clicks[0].start, 1764u);             // 40 ms apart
   EXPECT_NEAR(clicks[1].hertz, 110.0, 1.0);
+}
+
+TEST(ToneTimeline, ADeviceClockOffTheHostsIsFollowedWithoutBreaks) {
+  // A device 10 % fast or slow (or a driver that sleeps too little or too
+  // much): after the line settled, a frame's click is a frame of the
+  // device's own samples, 630 x speed, in one piece.
+  for (double speed : {0.9, 1.1}) {
+    SCOPED_TRACE(speed);
+    std::vector<pc::window::ToneEvent> changes;
+    for (int i = 0; i < 20; ++i) {
+      const uint64_t on = (2000 + 100 * static_cast<uint64_t>(i)) * kMs;
+      changes.push_back({on, 110});
+      changes.push_back({on + 1000000000ULL / 70, 0});
+    }
+    const std::vector<Click> clicks =
+        FindClicks(Render(changes, 512, 1000 * kMs, 5000 * kMs, speed), kRate);
+    ASSERT_EQ(clicks.size(), 20u);
+    for (const Click& click : clicks) {
+      EXPECT_NEAR(static_cast<double>(click.length), 630.0 * speed, 630.0 * 0.03);
+    }
+  }
 }
 
 TEST(ToneTimeline, AStalledDeviceAndAFullLineStaySound) {
