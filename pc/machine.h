@@ -31,6 +31,9 @@ struct Picture {
   const uint8_t* palette;  // 256 x 3 six-bit components
 };
 Picture VisiblePicture();
+// The picture snapshot's file alone: false, with nothing said, when it
+// cannot be written.
+bool WritePicturePng(const std::string& path, const Picture& picture);
 bool InTextMode();
 const uint8_t* TextCells();  // 80 x 25 x (character, attribute)
 int CursorColumn();          // from 0

@@ -21,7 +21,9 @@ namespace {
   Fatal(message.c_str(), 2);
 }
 
-void WritePicture(const std::string& path, const Picture& picture) {
+}  // namespace
+
+bool WritePicturePng(const std::string& path, const Picture& picture) {
   // Six-bit DAC components to eight bits, rounded to nearest (63 -> 255).
   png_color colours[256];
   for (int i = 0; i < 256; ++i) {
@@ -38,7 +40,13 @@ void WritePicture(const std::string& path, const Picture& picture) {
   const bool ok =
       png_image_write_to_file(&image, path.c_str(), 0, picture.pixels, picture.width, colours) != 0;
   png_image_free(&image);
-  if (!ok) CannotWrite(path);
+  return ok;
+}
+
+namespace {
+
+void WritePicture(const std::string& path, const Picture& picture) {
+  if (!WritePicturePng(path, picture)) CannotWrite(path);
 }
 
 void WriteText(const std::string& path) {

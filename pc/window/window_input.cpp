@@ -1,6 +1,7 @@
-// SDL events to PC keys. SDL's scancodes are USB HID usage ids, the same
-// numbers the key table carries, so no keycode or layout is involved: the
-// PC sees the physical key, as a US-layout PC would.
+// SDL events to PC keys, all but F12 (the screenshot key). SDL's scancodes
+// are USB HID usage ids, the same numbers the key table carries, so no
+// keycode or layout is involved: the PC sees the physical key, as a
+// US-layout PC would.
 #include "pc/window/window_input.h"
 
 #include <SDL.h>
@@ -9,6 +10,7 @@
 #include "pc/machine.h"
 #include "pc/window/key_repeat.h"
 #include "pc/window/screen.h"
+#include "pc/window/screenshot.h"
 
 namespace pc::window {
 namespace {
@@ -34,6 +36,12 @@ bool HandleKey(const SDL_KeyboardEvent& event, uint64_t now) {
   // There is one window; a key event without one (SDL's own releases when
   // the focus goes) is still the keyboard's.
   const SDL_Scancode code = event.keysym.scancode;
+  if (code == SDL_SCANCODE_F12) {
+    // The screenshot key: one picture a press, never the program's key (so
+    // never held, and its release goes nowhere either).
+    if (event.type == SDL_KEYDOWN && !event.repeat) SaveScreenshot();
+    return false;
+  }
   if (event.type == SDL_KEYDOWN) {
     if (event.repeat) return false;  // the PC keyboard repeats by itself
     if (IsEnter(code) && AltHeld()) {

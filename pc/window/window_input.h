@@ -1,6 +1,6 @@
 // The window's events as the PC sees them: key presses and releases through
-// the key table (with the PC's own repeat), Alt+Enter for full screen, focus
-// loss releasing every held key, and the close button.
+// the key table (with the PC's own repeat), Alt+Enter for full screen, F12
+// for a screenshot, focus loss releasing every held key, and the close button.
 #pragma once
 
 #include <cstdint>

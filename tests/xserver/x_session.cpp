@@ -3,6 +3,7 @@
 // and convert write them.
 #include "tests/xserver/x_session.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -156,6 +157,18 @@ bool GrantFullScreen(const std::string& window) {
   return RunCommand({"xdotool", "windowmove", "--sync", window, "0", "0", "windowsize", "--sync",
                      window, "1280", "1024"},
                     WindowEnv(), 10000) == 0;
+}
+
+int EndWithEscapes(pid_t game, const std::string& window) {
+  for (int i = 0; i < 6; ++i) {
+    int status = 0;
+    if (waitpid(game, &status, WNOHANG) == game) {
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    Keys(window, {"keydown", "Escape", "sleep", "0.1", "keyup", "Escape"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  }
+  return window_test::WaitExit(game, 20000);
 }
 
 bool TakeShot(const std::string& window, Shot* shot) {

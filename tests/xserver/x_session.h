@@ -44,6 +44,10 @@ bool Keys(const std::string& window, const std::vector<std::string>& args);
 // manager: SDL then draws for the full screen it asked for into a window
 // that keeps its first size, showing only part of the picture.
 bool GrantFullScreen(const std::string& window);
+// The game's way out: Esc for the instructions, the game and the table,
+// each held a tenth of a second, until the program ends; its exit code
+// (-1 when it did not end).
+int EndWithEscapes(pid_t game, const std::string& window);
 // A screenshot of `window`; false when xwd or convert failed.
 bool TakeShot(const std::string& window, Shot* shot);
 // Screenshots until `good` holds for one (true) or `timeout_ms` passed

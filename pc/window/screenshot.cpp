@@ -1,0 +1,49 @@
+// The screenshot key's file: the layer's snapshot writer, a name that never
+// replaces an earlier picture, and no way for a failure to end the program.
+#include "pc/window/screenshot.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "pc/machine.h"
+#include "pc/settings.h"
+
+namespace pc::window {
+
+std::string ScreenshotName(const std::string& prefix, const std::tm& when, int number) {
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", when.tm_year + 1900,
+                when.tm_mon + 1, when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec);
+  return prefix + stamp + (number > 1 ? "-" + std::to_string(number) : "") + ".png";
+}
+
+void SaveScreenshot() {
+  const detail::Picture picture = detail::VisiblePicture();
+  if (picture.width <= 0 || picture.height <= 0) return;  // text mode: no window to take
+  const std::time_t now = std::time(nullptr);
+  std::tm when{};
+  localtime_r(&now, &when);
+  const std::string& prefix = detail::GetSettings().snapshot_prefix;
+  // The name is claimed by creating the file, so that two pictures of one
+  // second (or two programs) never write over each other.
+  for (int number = 1; number <= 100; ++number) {
+    const std::string path = ScreenshotName(prefix, when, number);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      break;
+    }
+    close(fd);
+    if (detail::WritePicturePng(path, picture)) return;
+    unlink(path.c_str());
+    std::fprintf(stderr, "pc: cannot write screenshot \"%s\"\n", path.c_str());
+    return;
+  }
+  std::fprintf(stderr, "pc: cannot write screenshot \"%s\"\n",
+               ScreenshotName(prefix, when, 1).c_str());
+}
+
+}  // namespace pc::window

@@ -1,0 +1,163 @@
+// F12 in the window: a PNG of the picture on the screen, indexed like the
+// headless snapshots, under a name of its time, and not a key of the
+// program's (the game's instructions, which end on any key byte, stay).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "pc/window/screenshot.h"
+#include "tests/xserver/x_session.h"
+
+namespace xserver_test {
+namespace {
+
+struct Folder {
+  std::string dir = e2e::MakeTempDir();
+  ~Folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+};
+
+TEST(ScreenshotName, TimeStampAndNumber) {
+  std::tm when{};
+  when.tm_year = 2026 - 1900;
+  when.tm_mon = 0;
+  when.tm_mday = 2;
+  when.tm_hour = 3;
+  when.tm_min = 4;
+  when.tm_sec = 5;
+  EXPECT_EQ(pc::window::ScreenshotName("snap-", when, 1), "snap-20260102-030405.png");
+  EXPECT_EQ(pc::window::ScreenshotName("/tmp/x/", when, 2), "/tmp/x/20260102-030405-2.png");
+}
+
+// The .png files in `dir` whose names start with `prefix`.
+std::vector<std::string> Pictures(const std::string& dir, const std::string& prefix) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) == 0 && entry.path().extension() == ".png") found.push_back(name);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+bool AwaitPictures(const std::string& dir, const std::string& prefix, size_t count) {
+  for (int i = 0; i < 200; ++i) {
+    if (Pictures(dir, prefix).size() >= count) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+class ScreenshotKey : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    if (Display(&error).empty()) GTEST_SKIP() << "no X server for the window tests: " << error;
+    e2e::WriteFile(folder.dir + "/VORBLIX.EXE", e2e::ReadFile(std::string(BIN_DIR) + "/vorblix"));
+    chmod((folder.dir + "/VORBLIX.EXE").c_str(), 0755);
+  }
+  Folder folder;
+};
+
+TEST_F(ScreenshotKey, WritesThePictureAndIsNotTheProgramsKey) {
+  // The instructions headless, for the places of the frame and the panels.
+  e2e::WriteFile(folder.dir + "/run.keys",
+                 "@10 snap reference\n@20 tap Esc\n@30 tap Esc\n@40 tap Esc\n");
+  e2e::RunOptions options;
+  options.working_dir = folder.dir;
+  options.env = {{"PCHOST_VIDEO", "headless"},
+                 {"PCHOST_KEYS", folder.dir + "/run.keys"},
+                 {"PCHOST_SNAPSHOT", folder.dir + "/ref-"}};
+  ASSERT_EQ(e2e::RunProgram(folder.dir + "/VORBLIX.EXE", options).exit_code, 0);
+  e2e::IndexedImage reference;
+  ASSERT_TRUE(e2e::ReadIndexedPng(folder.dir + "/ref-reference.png", &reference));
+  std::filesystem::remove(folder.dir + "/VORBLIX.HIS");
+
+  const pid_t game =
+      StartIn(folder.dir, {folder.dir + "/VORBLIX.EXE"},
+              {{"PCHOST_FULLSCREEN", "0"}, {"PCHOST_SNAPSHOT", folder.dir + "/shot-"}});
+  const std::string window = FindWindow("VORBLIX");
+  ASSERT_FALSE(window.empty());
+  // The instructions are up once the window shows their frame and panels.
+  Shot shot;
+  ASSERT_TRUE(ShotUntil(
+      window,
+      [&](const Shot& s) {
+        const Comparison c =
+            Compare(s, reference, {{0, 0, 319, 199}}, [](uint8_t) { return false; });
+        return c.mask_wrong < c.mask_checked / 50;
+      },
+      20000, &shot));
+  // Two presses in one second or two: two files, neither over the other.
+  ASSERT_TRUE(Keys(window, {"key", "F12"}));
+  ASSERT_TRUE(
+      Keys(window, {"keydown", "F12", "sleep", "0.8", "keyup", "F12"}));  // held: one picture
+  ASSERT_TRUE(AwaitPictures(folder.dir, "shot-", 2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::vector<std::string> pictures = Pictures(folder.dir, "shot-");
+  ASSERT_EQ(pictures.size(), 2u);
+  for (const std::string& name : pictures) {
+    SCOPED_TRACE(name);
+    // shot-YYYYMMDD-HHMMSS.png or shot-YYYYMMDD-HHMMSS-2.png
+    EXPECT_TRUE(name.size() == 24 || name.size() == 26);
+    e2e::IndexedImage picture;
+    ASSERT_TRUE(e2e::ReadIndexedPng(folder.dir + "/" + name, &picture));
+    ASSERT_EQ(picture.width, 320);
+    ASSERT_EQ(picture.height, 200);
+    // The same indices as headless wherever neither the glyphs' noise nor
+    // the next block's colour (both from the clock) decide them; the noise
+    // of the instructions' outlined blue-grey text reaches black (index 0),
+    // so the well is left out.
+    int checked = 0, wrong = 0;
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        const uint8_t want = reference.at(x, y);
+        if ((want > 0 && want < 32) || (x >= 227 && x < 245 && y >= 162 && y < 176) ||
+            (x >= 16 && x <= 141 && y >= 14 && y <= 181)) {
+          continue;
+        }
+        ++checked;
+        wrong += picture.at(x, y) != want;
+      }
+    }
+    EXPECT_GT(checked, 30000);
+    EXPECT_EQ(wrong, 0);
+    // Its palette is the window's: the picture's colours as the window shows them.
+    const Placement place = PlaceIn(shot, 320, 200);
+    EXPECT_TRUE(SameColour(shot.at(place.X(10), place.Y(20)), Rgb(picture, 10, 20)));
+  }
+  // F12 was not the program's: the instructions still wait for their key.
+  Comparison still;
+  ASSERT_TRUE(TakeShot(window, &shot));
+  still = Compare(shot, reference, {{16, 14, 141, 181}}, [](uint8_t) { return false; });
+  EXPECT_LT(still.mask_wrong, still.mask_checked / 50) << "the instructions went away";
+  EXPECT_EQ(EndWithEscapes(game, window), 0);
+}
+
+TEST_F(ScreenshotKey, AFolderThatTakesNoFileIsSaidAndPlayGoesOn) {
+  const std::string log = folder.dir + "/err.txt";
+  const pid_t game =
+      StartIn(folder.dir, {"/bin/sh", "-c", "exec ./VORBLIX.EXE 2>err.txt"},
+              {{"PCHOST_FULLSCREEN", "0"}, {"PCHOST_SNAPSHOT", folder.dir + "/none/x-"}});
+  const std::string window = FindWindow("VORBLIX");
+  ASSERT_FALSE(window.empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(Keys(window, {"key", "F12"}));
+  std::string said;
+  for (int i = 0; i < 100 && said.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    said = e2e::ReadFile(log);
+  }
+  EXPECT_EQ(said.rfind("pc: cannot write screenshot \"" + folder.dir + "/none/x-", 0), 0u) << said;
+  EXPECT_EQ(EndWithEscapes(game, window), 0);
+}
+
+}  // namespace
+}  // namespace xserver_test
