@@ -13,6 +13,7 @@
 #include "pc/machine.h"
 #include "pc/pc_time.h"
 #include "pc/window/audio.h"
+#include "pc/window/pacing_log.h"
 #include "pc/window/screen.h"
 #include "pc/window/terminal.h"
 #include "pc/window/window_input.h"
@@ -151,6 +152,7 @@ void WaitPiece(uint64_t now, uint64_t until) {
 
 bool Open() {
   state.start = Monotonic();
+  PacingLogOpen();
   return ScreenStart();
 }
 
@@ -203,11 +205,20 @@ void Poll() {
   }
 }
 
+// The machine's call: at every retrace, after a mode set, before a key wait
+// (not the backend's own presents inside its waits), so that the pacing log
+// holds the retraces the program saw.
+void PresentForMachine() {
+  PacingLogRecord(Now());
+  Present();
+}
+
 void Tone(unsigned hertz) {
   AudioTone(hertz);
 }
 
 void Close() {
+  PacingLogClose();
   AudioClose();
   ScreenStop();
   RestoreTerminal();
@@ -220,8 +231,9 @@ namespace pc::detail {
 
 const Backend& WindowBackend() {
   static constexpr Backend kWindow = {
-      "window",     window::Open,    window::Now,  window::Sleep,
-      window::Poll, window::Present, window::Tone, window::Close,
+      "window",      window::Open,  window::Now,
+      window::Sleep, window::Poll,  window::PresentForMachine,
+      window::Tone,  window::Close,
   };
   return kWindow;
 }

@@ -1,0 +1,48 @@
+// The pacing log: times kept in memory while the program runs (no file
+// access inside the frame), a bounded number of them, written at the end.
+#include "pc/window/pacing_log.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "pc/settings.h"
+
+namespace pc::window {
+namespace {
+
+// About four hours of retraces at 70 a second.
+constexpr size_t kMostTimes = 1u << 20;
+
+struct PacingLog {
+  std::FILE* file = nullptr;
+  std::vector<uint64_t> times;
+};
+PacingLog log;
+
+}  // namespace
+
+void PacingLogOpen() {
+  const char* path = std::getenv("PCHOST_PACING_LOG");
+  if (path == nullptr || *path == '\0') return;
+  log.file = std::fopen(path, "w");
+  if (log.file == nullptr) {
+    detail::RefuseSetting("PCHOST_PACING_LOG: cannot write \"" + std::string(path) + "\"");
+  }
+  log.times.reserve(1u << 16);
+}
+
+void PacingLogRecord(uint64_t ns) {
+  if (log.file != nullptr && log.times.size() < kMostTimes) log.times.push_back(ns);
+}
+
+void PacingLogClose() {
+  if (log.file == nullptr) return;
+  for (uint64_t ns : log.times)
+    std::fprintf(log.file, "%llu\n", static_cast<unsigned long long>(ns));
+  std::fclose(log.file);
+  log.file = nullptr;
+}
+
+}  // namespace pc::window

@@ -1,0 +1,74 @@
+// PCHOST_PACING_LOG in the window: the times of the retraces the game saw,
+// one a line, rising, about 1/70 s apart while it plays; a file that cannot
+// be written is refused before the game starts.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "tests/xserver/x_session.h"
+
+namespace xserver_test {
+namespace {
+
+struct Folder {
+  std::string dir = e2e::MakeTempDir();
+  ~Folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+};
+
+class PacingLog : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    if (Display(&error).empty()) GTEST_SKIP() << "no X server for the window tests: " << error;
+    e2e::WriteFile(folder.dir + "/VORBLIX.EXE", e2e::ReadFile(std::string(BIN_DIR) + "/vorblix"));
+    chmod((folder.dir + "/VORBLIX.EXE").c_str(), 0755);
+  }
+  Folder folder;
+};
+
+TEST_F(PacingLog, HoldsTheRetracesOfThePlay) {
+  const std::string path = folder.dir + "/pacing.log";
+  const pid_t game = StartIn(folder.dir, {folder.dir + "/VORBLIX.EXE"},
+                             {{"PCHOST_FULLSCREEN", "0"}, {"PCHOST_PACING_LOG", path}});
+  const std::string window = FindWindow("VORBLIX");
+  ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(Keys(window, {"keydown", "space", "sleep", "0.1", "keyup", "space"}));
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_EQ(EndWithEscapes(game, window), 0);
+
+  std::istringstream lines(e2e::ReadFile(path));
+  std::vector<uint64_t> times;
+  for (uint64_t t = 0; lines >> t;) times.push_back(t);
+  ASSERT_GT(times.size(), 40u) << "two seconds of play at 70 retraces a second";
+  EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+  // The play's periods: the median is one retrace, even on a busy machine
+  // that misses some of them.
+  std::vector<uint64_t> periods;
+  for (size_t i = 1; i < times.size(); ++i) periods.push_back(times[i] - times[i - 1]);
+  std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
+  const uint64_t median = periods[periods.size() / 2];
+  EXPECT_GT(median, 10'000'000u);
+  EXPECT_LT(median, 30'000'000u);
+}
+
+TEST_F(PacingLog, AFileThatCannotBeWrittenIsRefused) {
+  std::string err;
+  const int code = window_test::RunCommand(
+      {"/bin/sh", "-c", "\"$0\" 2>&1", folder.dir + "/VORBLIX.EXE"},
+      WindowEnv({{"PCHOST_PACING_LOG", folder.dir + "/none/pacing.log"}}), 20000, &err);
+  EXPECT_EQ(code, 2);
+  EXPECT_EQ(err, "PCHOST_PACING_LOG: cannot write \"" + folder.dir + "/none/pacing.log\"\n");
+}
+
+}  // namespace
+}  // namespace xserver_test
