@@ -69,6 +69,10 @@ TEST(SpeakerCapture, LandingAndVanishingClicksLastAFrame) {
   std::string error;
   const std::string display = waysout_test::TestDisplay(&error);
   if (display.empty()) GTEST_SKIP() << "no X server for the window run: " << error;
+  if (SANITIZED) {
+    GTEST_SKIP() << "libfaketime deadlocks at start-up under the sanitizers' runtime: the capture "
+                    "runs in the plain build only";
+  }
   if (std::string(FAKETIME_LIBRARY).empty()) {
     GTEST_SKIP() << "libfaketime is not installed (Debian package faketime): the blocks of a "
                     "window run cannot be dealt the same way every time";

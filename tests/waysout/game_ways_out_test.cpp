@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -135,8 +136,11 @@ class GameWaysOutWindow : public testing::Test {
     if (display_.empty()) GTEST_SKIP() << "no X server for the window runs: " << error;
   }
 
-  // `reach` takes the game from its window's first picture to the screen.
-  void AtScreen(const char* screen, const std::function<void(const std::string&)>& reach) {
+  // `reach` takes the game from its window's first picture to the screen,
+  // where it stays for `settle_ms`; `after` runs once the game has ended.
+  void AtScreen(
+      const char* screen, const std::function<void(const std::string&)>& reach, int settle_ms = 600,
+      const std::function<void()>& after = [] {}) {
     for (Way way : {Way::kSigint, Way::kSigterm, Way::kCloseButton}) {
       SCOPED_TRACE(std::string(screen) + ", " + WayName(way));
       const Outcome outcome = RunGame(WindowSettings(display_), [&](TerminalRun* run) {
@@ -144,13 +148,17 @@ class GameWaysOutWindow : public testing::Test {
         ASSERT_FALSE(window.empty()) << "no window";
         reach(window);
         // Time for the keys to arrive and the game to settle in the screen.
-        Pump(run, 600);
+        Pump(run, settle_ms);
+        const std::vector<pid_t> alive = SessionMembers(run->pid);
+        EXPECT_NE(std::find(alive.begin(), alive.end(), run->pid), alive.end())
+            << "the game left the screen by itself";
         if (way == Way::kCloseButton) {
           EXPECT_TRUE(RequestClose(display_, window));
         } else {
           kill(run->pid, way == Way::kSigint ? SIGINT : SIGTERM);
         }
       });
+      after();
       ExpectCleanEnd(outcome);
     }
   }
@@ -192,13 +200,25 @@ TEST_F(GameWaysOutWindow, Paused) {
 }
 
 TEST_F(GameWaysOutWindow, Table) {
-  // Esc ends the game at once; a score of 0 enters no default table, so the
-  // table is shown and waits for its key.
-  AtScreen("table", [&](const std::string& window) {
-    Keys(window, {"space"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Keys(window, {"Escape"});
-  });
+  // Esc ends the game at once and a score of 0 enters no default table, so
+  // the table is shown; but it takes Esc's release (and the held key's
+  // repeat, half a second on) as its own Esc. So Esc stays down, and the
+  // way out comes while the table waits, before the repeat.
+  const std::vector<std::string> env = window_test::ChildEnvironment({{"DISPLAY", display_}});
+  AtScreen(
+      "table",
+      [&](const std::string& window) {
+        Keys(window, {"space"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(
+            window_test::RunCommand(
+                {"xdotool", "windowfocus", "--sync", window, "keydown", "Escape"}, env, 10000),
+            0);
+      },
+      150,
+      [&] {
+        window_test::RunCommand({"xdotool", "keyup", "Escape"}, env, 10000);
+      });
 }
 
 }  // namespace

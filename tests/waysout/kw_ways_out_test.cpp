@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -156,6 +157,8 @@ TEST_F(KwWaysOutWindow, PictureShownEndsAsEsc) {
       const std::string window = FindWindow(display_, "KW", 20000);
       ASSERT_FALSE(window.empty()) << "no window";
       Pump(run, 500);
+      const std::vector<pid_t> alive = SessionMembers(run->pid);
+      EXPECT_NE(std::find(alive.begin(), alive.end(), run->pid), alive.end());
       if (way == 0) {
         EXPECT_TRUE(RequestClose(display_, window));
       } else {
