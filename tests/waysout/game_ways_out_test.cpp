@@ -98,26 +98,39 @@ void ExpectCleanEnd(const Outcome& outcome, Saved saved = Saved::kYes) {
 
 TEST(GameWaysOutHeadless, CloseAtEveryScreenEndsThroughTheEnding) {
   // Ticks of the golden game (clock 09:00:00.00): the instructions until
-  // 20, play from 21, the well full at 2189, the name typed from 2234,
-  // the table from 2275.
+  // 20, play from 21, the well full at 2189, the name typed from 2234, the
+  // table from 2275. A snapshot at the close's tick names the screen.
   struct Case {
-    const char* screen;
-    std::string script;
+    const char* screen;  // as the snapshot names it
+    int tick;
+    const char* before;  // keys of this case before the close
   } cases[] = {
-      {"start-up delay", "@3 close\n"},
-      {"instructions", GameScriptUpTo(15, "@15 close\n")},
-      {"playing", GameScriptUpTo(100, "@100 close\n")},
-      {"paused", GameScriptUpTo(100, "@100 tap P\n@110 close\n")},
-      {"game over", GameScriptUpTo(2196, "@2196 close\n")},
-      {"name entry", GameScriptUpTo(2240, "@2240 close\n")},
-      {"table", GameScriptUpTo(2280, "@2280 close\n")},
+      {"text", 3, ""},  // the start-up delay, before the graphics mode
+      {"instructions", 15, ""}, {"playing", 100, ""}, {"paused", 110, "@100 tap P\n"},
+      {"gameover", 2196, ""},   {"entry", 2240, ""},  {"table", 2280, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screen);
+    const std::string snaps = MakeFolder();
+    const std::string at = "@" + std::to_string(c.tick);
+    // The paused case takes the golden keys up to its P only (a later key
+    // would go on).
+    const std::string script =
+        GameScriptUpTo(*c.before ? 100 : c.tick, c.before) + at + " snap where\n" + at + " close\n";
     const Outcome outcome = RunGame(
-        {{"PCHOST_VIDEO", "headless"}, {"PCHOST_CLOCK", "09:00:00.00"}}, [](TerminalRun*) {},
-        c.script);
-    ExpectCleanEnd(outcome, c.script == "@3 close\n" ? Saved::kNo : Saved::kYes);
+        {{"PCHOST_VIDEO", "headless"},
+         {"PCHOST_CLOCK", "09:00:00.00"},
+         {"PCHOST_SNAPSHOT", snaps + "/"}},
+        [](TerminalRun*) {}, script);
+    ExpectCleanEnd(outcome, c.tick < 10 ? Saved::kNo : Saved::kYes);
+    std::ifstream state(snaps + "/where.state.json");
+    const std::string json((std::istreambuf_iterator<char>(state)),
+                           std::istreambuf_iterator<char>());
+    if (c.tick >= 10) {
+      EXPECT_NE(json.find(std::string("\"screen\": \"") + c.screen + "\""), std::string::npos)
+          << json.substr(0, 80);
+    }
+    RemoveFolder(snaps);
   }
 }
 
