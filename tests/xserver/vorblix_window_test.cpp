@@ -89,8 +89,17 @@ bool FixedWhilePaused(uint8_t index) {
 
 // Holds a key for a tenth of a second: the game reads its keyboard byte
 // once a frame, so a press and its release in one frame would be one byte.
-bool Tap(const std::string& window, const std::string& key) {
-  return Keys(window, {"keydown", key, "sleep", "0.1", "keyup", key});
+bool Tap(const std::string& window, const std::string& key, const char* seconds = "0.25") {
+  return Keys(window, {"keydown", key, "sleep", seconds, "keyup", key});
+}
+
+// Something stands in the well's column at x (its middle pixel column).
+bool ColumnHasBlock(const Shot& shot, int x) {
+  const Placement place = PlaceIn(shot, 320, 200);
+  for (int y = 0; y < 182; ++y) {
+    if (!IsBlack(shot.at(place.X(x + 9), place.Y(y)))) return true;
+  }
+  return false;
 }
 
 struct Expect {
@@ -199,9 +208,16 @@ TEST_F(VorblixWindow, PlayedWithKeysAsHeadlessShowsAndStores) {
   AwaitScreen(window, {&instructions, kWell, Never, 40}, "instructions, the texts");
 
   ASSERT_TRUE(Tap(window, "space"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(Tap(window, "Right"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // 18 frames to the next column
+  ASSERT_TRUE(ShotUntil(
+      window, [](const Shot& s) { return ColumnHasBlock(s, 70); }, 20000, &shot))
+      << "no block entered";
+  // A tenth of a second of Right starts the slide, which goes on to the
+  // next column (18 frames) by itself; P once it stands there.
+  ASSERT_TRUE(Tap(window, "Right", "0.1"));
+  ASSERT_TRUE(ShotUntil(
+      window, [](const Shot& s) { return ColumnHasBlock(s, 88) && !ColumnHasBlock(s, 70); }, 20000,
+      &shot))
+      << "the block did not move one column";
   ASSERT_TRUE(Tap(window, "p"));
   AwaitScreen(window, {&paused, kAroundTheWell, FixedWhilePaused, 0}, "paused, around the well");
 
@@ -214,14 +230,24 @@ TEST_F(VorblixWindow, PlayedWithKeysAsHeadlessShowsAndStores) {
   EXPECT_FALSE(BlockRowsIn(shot, paused, 88, snap_top, 88).empty()) << "no grey block at x 88";
   EXPECT_TRUE(BlockRowsIn(shot, paused, 88, snap_top, 70).empty()) << "a block left at x 70";
 
-  ASSERT_TRUE(Tap(window, "Escape"));  // ends the pause, not the game
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(Tap(window, "Escape"));  // ends the pause, not the game: PAUSED goes
+  const auto letters_in_gap = [](const Shot& s) {
+    const Placement place = PlaceIn(s, 320, 200);
+    int lit = 0;
+    for (int y = 62; y <= 137; ++y) {
+      for (int x = 153; x <= 160; ++x) lit += !IsBlack(s.at(place.X(x), place.Y(y)));
+    }
+    return lit;
+  };
+  EXPECT_GT(letters_in_gap(shot), 30) << "PAUSED in the gap";
+  ASSERT_TRUE(ShotUntil(
+      window, [&](const Shot& s) { return letters_in_gap(s) == 0; }, 20000, &shot))
+      << "the pause did not end";
   ASSERT_TRUE(Tap(window, "Escape"));  // ends the game: 0 points beat -1
   AwaitScreen(window, {&entry, kScreen, Never, 0}, "the name entry");
-  for (const char* key : {"a", "n", "n"}) {
-    ASSERT_TRUE(Tap(window, key));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  // Each letter held a quarter of a second: the entry reads one key byte a
+  // frame, and the keyboard repeats only after half a second.
+  for (const char* key : {"a", "n", "n"}) ASSERT_TRUE(Tap(window, key));
   // The name is drawn from a fixed seed: its pixels are the same in both.
   AwaitScreen(window, {&named, kScreen, [](uint8_t i) { return i < 16 && i != 0; }, 0},
               "the typed name");
