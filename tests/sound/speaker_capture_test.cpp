@@ -140,15 +140,18 @@ TEST(SpeakerCapture, LandingAndVanishingClicksLastAFrame) {
   // only roughly to it on a busy machine.
   EXPECT_GT(pace, kRate * 0.6);
   EXPECT_LT(pace, kRate * 1.4);
+  // Every click of the game's two tones lasts one frame of the driver's
+  // samples, give or take the scheduling of a busy machine.
+  const double frame = pace / 70;
   for (const double hertz : {55.0, 110.0}) {
     SCOPED_TRACE(hertz);
-    const Click* click = FindTone(clicks, hertz);
-    ASSERT_NE(click, nullptr) << "no click of this frequency";
-    // One frame of the driver's samples, give or take the scheduling of a
-    // busy machine.
-    const double frame = pace / 70;
-    EXPECT_GT(static_cast<double>(click->length), frame * 0.75);
-    EXPECT_LT(static_cast<double>(click->length), frame * 1.25);
+    ASSERT_NE(FindTone(clicks, hertz), nullptr) << "no click of this frequency";
+    for (const Click& click : clicks) {
+      if (click.hertz < hertz * 0.97 || click.hertz > hertz * 1.03) continue;
+      SCOPED_TRACE(click.start);
+      EXPECT_GT(static_cast<double>(click.length), frame * 0.75);
+      EXPECT_LT(static_cast<double>(click.length), frame * 1.25);
+    }
   }
 }
 

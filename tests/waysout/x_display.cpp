@@ -31,10 +31,15 @@ std::string TestDisplay(std::string* error) {
   static bool tried = false;
   if (!tried) {
     tried = true;
-    server = new window_test::XServer;  // lives as long as the test program
-    if (!server->Start(&start_error)) {
-      delete server;
-      server = nullptr;
+    if (window_test::RunCommand({"sh", "-c", "command -v xdotool"},
+                                window_test::ChildEnvironment({}), 10000) != 0) {
+      start_error = "xdotool is not installed";
+    } else {
+      server = new window_test::XServer;  // lives as long as the test program
+      if (!server->Start(&start_error)) {
+        delete server;
+        server = nullptr;
+      }
     }
   }
   if (!server) {
