@@ -13,6 +13,7 @@
 #include "pc/keys.h"
 #include "pc/machine.h"
 #include "pc/state.h"
+#include "pc/window/terminal.h"
 
 namespace pc {
 
@@ -39,6 +40,9 @@ void OnSignal(int signal_number) {
   // A second signal before the program reached the layer again means the
   // program is stuck outside it: end it the ordinary way.
   if (g_signal_close.exchange(true)) {
+    // The terminal may be in raw mode for the keyboard: give it back first
+    // (a plain tcsetattr, safe in a handler).
+    window::RestoreTerminal();
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
   }

@@ -1,0 +1,39 @@
+// The layer's last resort: a second SIGINT or SIGTERM while the program is
+// stuck outside the layer ends it at once, by the signal, and the terminal
+// it had put in raw mode is still given back.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "tests/waysout/terminal_run.h"
+#include "tests/window/processes.h"
+
+namespace waysout_test {
+namespace {
+
+TEST(StuckProgram, SecondSignalEndsItAndRestoresTheTerminal) {
+  for (int signal_number : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal_number);
+    const std::string dir = MakeFolder();
+    TerminalRun run;
+    ASSERT_TRUE(StartOnTerminal(
+        {STUCK_PROBE},
+        window_test::ChildEnvironment({{"PCHOST_VIDEO", "window"}, {"SDL_AUDIODRIVER", "dummy"}}),
+        dir, &run));
+    EXPECT_TRUE(WaitForOutput(&run, "spinning", 20000));
+    EXPECT_TRUE(WaitForRawMode(&run, 20000));
+    kill(run.pid, signal_number);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(run.pid, signal_number);
+    struct termios after {};
+    EXPECT_EQ(Finish(&run, 5000, &after), 128 + signal_number);
+    EXPECT_EQ(ModeDifference(run.before, after), "");
+    RemoveFolder(dir);
+  }
+}
+
+}  // namespace
+}  // namespace waysout_test
