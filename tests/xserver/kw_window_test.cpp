@@ -146,6 +146,39 @@ TEST_F(KwWindow, EachCopyShowsThePictureAndEndsWithItsKey) {
   }
 }
 
+TEST_F(KwWindow, WiderPictureInItsVesaModeFullScreen) {
+  // 321 x 200 needs mode 101h: 640 x 480, the picture at 159, 140, black
+  // around it; full screen that is 1280 x 960 between bars, each pixel 2 x 2.
+  e2e::WriteFile(folder.dir + "/pic.gif",
+                 e2e::ReadFile(std::string(FIXTURE_DIR) + "/fixtures/kw_wide.gif"));
+  const e2e::RunResult shown = Headless(folder.dir, "kw", "@5 snap pic\n@10 tap Esc\n");
+  ASSERT_EQ(shown.exit_code, 0) << shown.err;
+  e2e::IndexedImage snap;
+  ASSERT_TRUE(e2e::ReadIndexedPng(folder.dir + "/snap-pic.png", &snap));
+  ASSERT_EQ(snap.width, 640);
+  ASSERT_EQ(snap.height, 480);
+
+  const pid_t kw = StartIn(folder.dir, {Program("kw"), "pic"});
+  const std::string window = FindWindow("KW");
+  ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(GrantFullScreen(window));
+  Shot shot;
+  Comparison result;
+  EXPECT_TRUE(ShotUntil(
+      window,
+      [&](const Shot& s) {
+        if (s.width != 1280 || s.height != 1024) return false;
+        result = Compare(s, snap, {{0, 0, 639, 479}}, [](uint8_t) { return true; });
+        return result.exact_wrong == 0;
+      },
+      20000, &shot))
+      << result.exact_wrong << " of " << result.exact_checked << " differ; first "
+      << result.first_wrong;
+  EXPECT_GT(result.exact_checked, 200000);
+  ASSERT_TRUE(Keys(window, {"key", "Escape"}));
+  EXPECT_EQ(WaitExit(kw, 20000), 0);
+}
+
 // tmux with its own server socket in the test's folder.
 struct Tmux {
   std::string socket;
