@@ -52,9 +52,11 @@ constexpr const char* kScript = R"(@10 snap instructions
 @70 tap P
 @80 snap paused
 @90 tap Esc
-@100 tap Esc
-@120 snap entry
-@130 type ANN
+@95 tap Space
+@115 snap dropped
+@120 tap Esc
+@135 snap entry
+@140 type ANN
 @150 snap named
 @160 tap Enter
 @170 snap table
@@ -123,7 +125,9 @@ void AwaitScreen(const std::string& window, const Expect& e, const char* what) {
   EXPECT_TRUE(seen) << what << ": " << result.exact_wrong << " of " << result.exact_checked
                     << " colours and " << result.mask_wrong << " of " << result.mask_checked
                     << " places differ; first " << result.first_wrong;
-  EXPECT_GT(result.exact_checked + result.mask_checked, 1000) << what;
+  int pixels = 0;
+  for (const Area& a : e.areas) pixels += (a.x1 - a.x0 + 1) * (a.y1 - a.y0 + 1);
+  EXPECT_GT(result.exact_checked + result.mask_checked, pixels / 4) << what << ": too few compared";
 }
 
 // The picture rows where the snapshot's block (top left at snap_x, snap_y)
@@ -185,9 +189,10 @@ TEST_F(VorblixWindow, PlayedWithKeysAsHeadlessShowsAndStores) {
                  {"PCHOST_CLOCK", "10:00:00.00"}};
   const e2e::RunResult reference = e2e::RunProgram(headless.dir + "/VORBLIX.EXE", options);
   ASSERT_EQ(reference.exit_code, 0) << reference.err;
-  e2e::IndexedImage instructions, paused, entry, named, table;
+  e2e::IndexedImage instructions, paused, dropped, entry, named, table;
   for (auto [name, image] : {std::pair{"instructions", &instructions},
                              {"paused", &paused},
+                             {"dropped", &dropped},
                              {"entry", &entry},
                              {"named", &named},
                              {"table", &table}}) {
@@ -243,6 +248,10 @@ TEST_F(VorblixWindow, PlayedWithKeysAsHeadlessShowsAndStores) {
   ASSERT_TRUE(ShotUntil(
       window, [&](const Shot& s) { return letters_in_gap(s) == 0; }, 20000, &shot))
       << "the pause did not end";
+  // Dropped, the block lands in the bottom row of its column (y 168) at
+  // once, as headless has it; the next one enters above the same column.
+  ASSERT_TRUE(Tap(window, "space"));
+  AwaitScreen(window, {&dropped, {{86, 166, 107, 181}}, Never, 0}, "the dropped block");
   ASSERT_TRUE(Tap(window, "Escape"));  // ends the game: 0 points beat -1
   AwaitScreen(window, {&entry, kScreen, Never, 0}, "the name entry");
   // Each letter held a quarter of a second: the entry reads one key byte a
