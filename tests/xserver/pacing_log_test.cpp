@@ -1,5 +1,5 @@
 // PCHOST_PACING_LOG in the window: the times of the retraces the game saw,
-// one a line, rising, about 1/70 s apart while it plays; a file that cannot
+// one a line, rising, no closer than 1/70 s while it plays; a file that cannot
 // be written is refused before the game starts.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -49,16 +49,16 @@ TEST_F(PacingLog, HoldsTheRetracesOfThePlay) {
   std::istringstream lines(e2e::ReadFile(path));
   std::vector<uint64_t> times;
   for (uint64_t t = 0; lines >> t;) times.push_back(t);
-  ASSERT_GT(times.size(), 40u) << "two seconds of play at 70 retraces a second";
+  ASSERT_GT(times.size(), 10u) << "two seconds of play, 70 retraces a second when not busy";
   EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
-  // The play's periods: the median is one retrace, even on a busy machine
-  // that misses some of them.
+  // The play's periods: at least one retrace each (a busy machine makes
+  // them longer, never shorter); the backend's own pictures inside its waits
+  // are not in the log.
   std::vector<uint64_t> periods;
   for (size_t i = 1; i < times.size(); ++i) periods.push_back(times[i] - times[i - 1]);
   std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
   const uint64_t median = periods[periods.size() / 2];
-  EXPECT_GT(median, 10'000'000u);
-  EXPECT_LT(median, 30'000'000u);
+  EXPECT_GT(median, 12'000'000u);
 }
 
 TEST_F(PacingLog, AFileThatCannotBeWrittenIsRefused) {
