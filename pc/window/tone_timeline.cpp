@@ -3,6 +3,8 @@
 // by the square wave, whose phase carries across runs and buffers.
 #include "pc/window/tone_timeline.h"
 
+#include <algorithm>
+
 #include "pc/window/square_wave.h"
 
 namespace pc::window {
@@ -21,17 +23,31 @@ void RenderTones(ToneTimeline* line, int16_t* out, int count, int rate, uint64_t
                                                  static_cast<uint64_t>(rate));
   const int64_t target_lag = 2 * buffer_ns;
   // The line runs two buffers behind the program. A device that stalled or
-  // ran far ahead starts it again there; the small drift of a device whose
-  // clock is not quite the host's (or of a driver that sleeps between
-  // buffers) is taken up smoothly, a quarter of the error a buffer, by
-  // stretching the time a buffer stands for, so a click never breaks.
+  // ran far ahead starts it again there, or at the oldest change still to
+  // render when that is older (the first buffers of a device opened for a
+  // tone come late): that change keeps its place, and the line works its
+  // way back to two buffers, a sixteenth of a buffer each time. The small
+  // drift of a device whose clock is not quite the host's (or of a driver
+  // that sleeps between buffers) is taken up smoothly, a quarter of the
+  // error a buffer, by stretching the time a buffer stands for, so a click
+  // never breaks.
   int64_t lag = static_cast<int64_t>(now_ns - line->start_ns);
   if (!line->started || lag > 16 * buffer_ns || lag < -4 * buffer_ns) {
-    line->start_ns = now_ns > static_cast<uint64_t>(target_lag) ? now_ns - target_lag : 0;
+    uint64_t start = now_ns > static_cast<uint64_t>(target_lag) ? now_ns - target_lag : 0;
+    const uint32_t tail = line->tail.load(std::memory_order_relaxed);
+    if (tail != line->head.load(std::memory_order_acquire)) {
+      const uint64_t oldest = line->ring[tail % line->ring.size()].ns;
+      if (oldest < start && now_ns - oldest < static_cast<uint64_t>(16 * buffer_ns)) start = oldest;
+    }
+    line->start_ns = start;
     line->started = true;
-    lag = target_lag;
+    lag = static_cast<int64_t>(now_ns - start);
+    line->lag_ns = lag;
   }
-  int64_t span = buffer_ns + (lag - target_lag) / 4;
+  if (line->lag_ns > target_lag)
+    line->lag_ns -= std::min(buffer_ns / 16, line->lag_ns - target_lag);
+  if (line->lag_ns < target_lag) line->lag_ns = target_lag;
+  int64_t span = buffer_ns + (lag - line->lag_ns) / 4;
   if (span < buffer_ns / 2) span = buffer_ns / 2;
   if (span > 2 * buffer_ns) span = 2 * buffer_ns;
   const auto time_of = [&](int sample) {

@@ -21,6 +21,7 @@ struct ToneTimeline {
   std::atomic<uint32_t> head{0}, tail{0};
   // The audio thread's own.
   uint64_t start_ns = 0;  // the time of the next sample to render
+  int64_t lag_ns = 0;     // how far behind the program the line aims to run
   bool started = false;
   uint32_t hertz = 0;
   uint32_t phase = 0;

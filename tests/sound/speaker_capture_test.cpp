@@ -19,6 +19,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -140,19 +141,25 @@ TEST(SpeakerCapture, LandingAndVanishingClicksLastAFrame) {
   // only roughly to it on a busy machine.
   EXPECT_GT(pace, kRate * 0.6);
   EXPECT_LT(pace, kRate * 1.4);
-  // Every click of the game's two tones lasts one frame of the driver's
-  // samples, give or take the scheduling of a busy machine.
+  // The game's two tones each sound, and their clicks last one frame of the
+  // driver's samples: each from its start to the end of its frame, which is
+  // shorter when the frame began late on a busy machine (so each within half
+  // a frame of it), and typically (the middle length) within a tenth.
   const double frame = pace / 70;
+  std::vector<double> lengths;
   for (const double hertz : {55.0, 110.0}) {
     SCOPED_TRACE(hertz);
     ASSERT_NE(FindTone(clicks, hertz), nullptr) << "no click of this frequency";
     for (const Click& click : clicks) {
       if (click.hertz < hertz * 0.97 || click.hertz > hertz * 1.03) continue;
       SCOPED_TRACE(click.start);
-      EXPECT_GT(static_cast<double>(click.length), frame * 0.75);
-      EXPECT_LT(static_cast<double>(click.length), frame * 1.25);
+      lengths.push_back(static_cast<double>(click.length));
+      EXPECT_GT(lengths.back(), frame * 0.5);
+      EXPECT_LT(lengths.back(), frame * 1.5);
     }
   }
+  std::sort(lengths.begin(), lengths.end());
+  EXPECT_NEAR(lengths[lengths.size() / 2], frame, frame * 0.1);
 }
 
 }  // namespace

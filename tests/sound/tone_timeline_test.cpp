@@ -82,6 +82,19 @@ TEST(ToneTimeline, ADeviceClockOffTheHostsIsFollowedWithoutBreaks) {
   }
 }
 
+TEST(ToneTimeline, ADeviceThatStartsLateStillSoundsTheFirstClickWhole) {
+  // The device opens at the first tone; its first buffer is asked for 40 ms
+  // after the tone began, when the click is nearly over.
+  const uint64_t on = 1000 * kMs, off = on + 1000000000ULL / 70;
+  const std::vector<Click> clicks =
+      FindClicks(Render({{on, 55}, {off, 0}, {on + 500 * kMs, 110}, {off + 500 * kMs, 0}}, 512,
+                        on + 40 * kMs, on + 1000 * kMs, 1.0),
+                 kRate);
+  ASSERT_EQ(clicks.size(), 2u);
+  EXPECT_NEAR(static_cast<double>(clicks[0].length), 630.0, 630.0 * 0.07);
+  EXPECT_NEAR(static_cast<double>(clicks[1].length), 630.0, 630.0 * 0.07);
+}
+
 TEST(ToneTimeline, AStalledDeviceAndAFullLineStaySound) {
   // The device asks only long after the changes: the line starts again one
   // buffer back and the last state holds (here the tone is on).
