@@ -95,11 +95,12 @@ bool Tap(const std::string& window, const std::string& key, const char* seconds 
   return Keys(window, {"keydown", key, "sleep", seconds, "keyup", key});
 }
 
-// Something stands in the well's column at x (its middle pixel column).
-bool ColumnHasBlock(const Shot& shot, int x) {
+// Something lights the pixel column x of the well or its entry row. A block
+// has no black rim, so one that stands exactly at x lights x but not x - 1.
+bool ColumnLit(const Shot& shot, int x) {
   const Placement place = PlaceIn(shot, 320, 200);
   for (int y = 0; y < 182; ++y) {
-    if (!IsBlack(shot.at(place.X(x + 9), place.Y(y)))) return true;
+    if (!IsBlack(shot.at(place.X(x), place.Y(y)))) return true;
   }
   return false;
 }
@@ -214,14 +215,13 @@ TEST_F(VorblixWindow, PlayedWithKeysAsHeadlessShowsAndStores) {
 
   ASSERT_TRUE(Tap(window, "space"));
   ASSERT_TRUE(ShotUntil(
-      window, [](const Shot& s) { return ColumnHasBlock(s, 70); }, 20000, &shot))
+      window, [](const Shot& s) { return ColumnLit(s, 79); }, 20000, &shot))
       << "no block entered";
   // A tenth of a second of Right starts the slide, which goes on to the
   // next column (18 frames) by itself; P once it stands there.
   ASSERT_TRUE(Tap(window, "Right", "0.1"));
   ASSERT_TRUE(ShotUntil(
-      window, [](const Shot& s) { return ColumnHasBlock(s, 88) && !ColumnHasBlock(s, 70); }, 20000,
-      &shot))
+      window, [](const Shot& s) { return ColumnLit(s, 88) && !ColumnLit(s, 87); }, 20000, &shot))
       << "the block did not move one column";
   ASSERT_TRUE(Tap(window, "p"));
   AwaitScreen(window, {&paused, kAroundTheWell, FixedWhilePaused, 0}, "paused, around the well");
