@@ -80,6 +80,15 @@ TEST(SpeakerCapture, LandingAndVanishingClicksLastAFrame) {
   }
   const std::string dir = waysout_test::MakeFolder();
   ASSERT_FALSE(dir.empty());
+  // Whatever ends the test: the game stopped, its folder removed.
+  struct Cleanup {
+    std::string dir;
+    pid_t running = -1;
+    ~Cleanup() {
+      if (running > 0) kill(running, SIGKILL);
+      waysout_test::RemoveFolder(dir);
+    }
+  } cleanup{dir};
   std::filesystem::copy_file(VORBLIX, dir + "/vorblix");
   const std::string capture = dir + "/speaker.raw";
   window_test::Environment env = waysout_test::WindowSettings(display);
@@ -97,6 +106,7 @@ TEST(SpeakerCapture, LandingAndVanishingClicksLastAFrame) {
   waysout_test::TerminalRun game;
   ASSERT_TRUE(waysout_test::StartOnTerminal({dir + "/vorblix"}, window_test::ChildEnvironment(env),
                                             dir, &game));
+  cleanup.running = game.pid;
   const std::string window = waysout_test::FindWindow(display, "VORBLIX", 20000);
   ASSERT_FALSE(window.empty()) << "no window";
   EXPECT_TRUE(waysout_test::SendKeys(display, window, {"space"}));  // past the instructions
@@ -122,11 +132,11 @@ TEST(SpeakerCapture, LandingAndVanishingClicksLastAFrame) {
   EXPECT_TRUE(waysout_test::RequestClose(display, window));
   struct termios after {};
   EXPECT_EQ(waysout_test::Finish(&game, 30000, &after), 0);
+  cleanup.running = -1;
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const std::vector<int16_t> samples = ReadSamples(capture);
   clicks = FindClicks(samples, kRate);
-  waysout_test::RemoveFolder(dir);
 
   for (const Click& click : clicks) {
     std::cout << "click at sample " << click.start << ": " << click.hertz << " Hz, " << click.length
