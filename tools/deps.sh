@@ -6,7 +6,7 @@
 set -eu
 want="cmake make g++ clang clang-format pkg-config libsdl2-dev libpng-dev libgtest-dev googletest libbenchmark-dev libgif-dev"
 if [ "${1:-build}" = ci ]; then
-  want="$want xvfb xdotool imagemagick giflib-tools x11-apps tmux libclang-rt-14-dev desktop-file-utils"
+  want="$want xvfb xdotool imagemagick giflib-tools x11-apps tmux libclang-rt-14-dev desktop-file-utils faketime"
 fi
 missing=""
 for p in $want; do
