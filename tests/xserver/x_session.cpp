@@ -95,7 +95,13 @@ const std::string& Display(std::string* error) {
   ServerHolder& holder = Holder();
   if (!holder.tried) {
     holder.tried = true;
-    holder.up = holder.server.Start(&holder.error);
+    // The keys and the screenshots need these beside the server.
+    if (RunCommand({"/bin/sh", "-c", "command -v xdotool && command -v xwd && command -v convert"},
+                   window_test::ChildEnvironment({}), 10000) != 0) {
+      holder.error = "xdotool, xwd or ImageMagick's convert is not installed";
+    } else {
+      holder.up = holder.server.Start(&holder.error);
+    }
   }
   if (!holder.up && error) *error = holder.error;
   static const std::string none;

@@ -23,7 +23,7 @@ struct Shot {
 };
 
 // The suite's X server, started at the first call ("" and the reason in
-// *error where Xvfb cannot start).
+// *error where Xvfb, xdotool, xwd or convert is missing).
 const std::string& Display(std::string* error);
 
 // The environment of a program on that server: the window backend, no audio
