@@ -1,7 +1,12 @@
-// The picture on the host's screen through an SDL renderer: 32-bit colour in
-// a streaming texture, enlarged by whole factors into a second texture (sharp
-// pixels), then stretched smoothly into the largest 4:3 rectangle of the
-// window, with black bars (letterboxing in full screen).
+// The picture on the host's screen, in the largest 4:3 rectangle of the
+// window with black bars (letterboxing in full screen), enlarged by whole
+// factors (sharp pixels) and then stretched smoothly to the rectangle.
+// Where the only renderer would draw in software anyway (SDL's own, or a
+// software OpenGL), the picture is scaled straight into the window's surface
+// and only the rectangle that changed is sent to the display: a game moves a
+// few small things a frame, and a whole-window stretch and transfer at every
+// retrace would cost most of a core. Elsewhere an SDL renderer does it: a
+// streaming texture, enlarged into a second texture, stretched on the GPU.
 #include "pc/window/screen.h"
 
 #include <SDL.h>
@@ -36,6 +41,18 @@ struct ScreenState {
   uint8_t shown_palette[768] = {};
   bool dirty = true;
   int event_fd = -1;  // the X server connection, when the window is on X11
+  // The direct path (no renderer): what each output column and row of the
+  // 4:3 rectangle takes from the picture, for the surface they were made for.
+  bool direct = false;
+  SDL_Surface* surface = nullptr;  // the window's; it owns it
+  Size surface_size{0, 0};
+  Rect target{0, 0, 0, 0};
+  struct Tap {
+    int first, second;  // picture column (row) pair blended
+    unsigned weight;    // of `second`, out of 256
+  };
+  std::vector<Tap> columns, rows;
+  uint32_t colours[256] = {};  // the palette in the surface's format
 };
 ScreenState screen;
 
@@ -53,6 +70,9 @@ void DestroyWindow() {
   screen.window = nullptr;
   screen.frame_size = screen.stage_size = {0, 0};
   screen.shown.clear();
+  screen.direct = false;
+  screen.surface = nullptr;
+  screen.surface_size = {0, 0};
   // Events of the window that is gone must not reach the next one.
   if (screen.started) {
     SDL_PumpEvents();
@@ -76,6 +96,33 @@ void ApplyCursor() {
   SDL_ShowCursor(screen.fullscreen ? SDL_DISABLE : SDL_ENABLE);
 }
 
+// True when `renderer` draws on the processor: then drawing into the window's
+// surface directly does the same work with less of it.
+bool DrawsInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if ((info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::strcmp(info.name, "software") == 0) {
+    return true;
+  }
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  // The renderer's context is current: its GL_RENDERER names the rasteriser.
+  using GetString = const unsigned char* (*)(unsigned);
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!get_string) return false;
+  const unsigned char* name = get_string(0x1F01);  // GL_RENDERER
+  if (!name) return false;
+  const char* text = reinterpret_cast<const char*>(name);
+  for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+    if (std::strstr(text, software)) return true;
+  }
+  return false;
+}
+
+bool UseSurface() {
+  SDL_Surface* surface = SDL_GetWindowSurface(screen.window);
+  return surface && surface->format->BytesPerPixel == 4;
+}
+
 bool CreateWindow(Size picture) {
   const detail::WindowSettings& settings = detail::GetWindowSettings();
   if (!screen.fullscreen_known) screen.fullscreen = settings.fullscreen;
@@ -91,10 +138,21 @@ bool CreateWindow(Size picture) {
   if (!screen.renderer)
     screen.renderer = SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_SOFTWARE);
   if (!screen.renderer) return false;
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(screen.renderer, &info);
-  screen.targets = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-  screen.max_texture = info.max_texture_width > 0 ? info.max_texture_width : 4096;
+  if (DrawsInSoftware(screen.renderer)) {
+    SDL_DestroyRenderer(screen.renderer);
+    screen.renderer = nullptr;
+    screen.direct = UseSurface();
+    if (!screen.direct) {
+      screen.renderer = SDL_CreateRenderer(screen.window, -1, 0);
+      if (!screen.renderer) return false;
+    }
+  }
+  if (!screen.direct) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(screen.renderer, &info);
+    screen.targets = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    screen.max_texture = info.max_texture_width > 0 ? info.max_texture_width : 4096;
+  }
   ApplyCursor();
   screen.event_fd = -1;
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -108,13 +166,18 @@ bool CreateWindow(Size picture) {
 }
 
 bool MakeFrameTexture(Size picture) {
+  screen.shown.assign(static_cast<size_t>(picture.width) * picture.height, 0);
+  if (screen.direct) {
+    screen.frame_size = picture;
+    screen.surface_size = {0, 0};  // the taps are for the old picture
+    return true;
+  }
   if (screen.frame) SDL_DestroyTexture(screen.frame);
   screen.frame = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888,
                                    SDL_TEXTUREACCESS_STREAMING, picture.width, picture.height);
   if (!screen.frame) return false;
   SDL_SetTextureScaleMode(screen.frame, SDL_ScaleModeNearest);
   screen.frame_size = picture;
-  screen.shown.assign(static_cast<size_t>(picture.width) * picture.height, 0);
   return true;
 }
 
@@ -178,6 +241,140 @@ void Draw() {
   screen.dirty = false;
 }
 
+// Each output position of `length` samples the sharp enlargement (the
+// picture times the smallest whole factor reaching the output) at its centre,
+// blending the two nearest enlarged pixels: the same smooth stretch as the
+// renderer's, and an exact copy when the output is a whole multiple.
+std::vector<ScreenState::Tap> Taps(int picture, int stage, int length) {
+  std::vector<ScreenState::Tap> taps(static_cast<size_t>(std::max(length, 0)));
+  const int factor = std::max(1, stage / std::max(picture, 1));
+  for (int i = 0; i < length; ++i) {
+    // In 1/256 of an enlarged pixel, from the first one's centre.
+    const long long at = std::max(0LL, ((2LL * i + 1) * stage * 256 / (2LL * length)) - 128);
+    const int first = static_cast<int>(at >> 8);
+    const int second = std::min(first + 1, stage - 1);
+    const int a = std::min(first / factor, picture - 1), b = std::min(second / factor, picture - 1);
+    taps[static_cast<size_t>(i)] = {a, b, a == b ? 0U : static_cast<unsigned>(at & 255)};
+  }
+  return taps;
+}
+
+uint32_t Blend(uint32_t a, uint32_t b, unsigned weight) {
+  if (weight == 0) return a;
+  const uint32_t keep = 256 - weight;
+  const uint32_t even = ((a & 0x00FF00FFU) * keep + (b & 0x00FF00FFU) * weight) >> 8;
+  const uint32_t odd = (((a >> 8) & 0x00FF00FFU) * keep + ((b >> 8) & 0x00FF00FFU) * weight) >> 8;
+  return (even & 0x00FF00FFU) | ((odd & 0x00FF00FFU) << 8);
+}
+
+// Draws output rows [top, bottom) and columns [left, right) of the rectangle.
+void DrawDirect(const uint8_t* pixels, int top, int bottom, int left, int right) {
+  SDL_Surface* surface = screen.surface;
+  const int width = screen.frame_size.width;
+  for (int y = top; y < bottom; ++y) {
+    const ScreenState::Tap& row = screen.rows[static_cast<size_t>(y)];
+    const uint8_t* upper = pixels + static_cast<size_t>(row.first) * width;
+    const uint8_t* lower = pixels + static_cast<size_t>(row.second) * width;
+    auto* out =
+        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                    static_cast<ptrdiff_t>(screen.target.y + y) * surface->pitch) +
+        screen.target.x;
+    for (int x = left; x < right; ++x) {
+      const ScreenState::Tap& column = screen.columns[static_cast<size_t>(x)];
+      const uint32_t top_colour = Blend(screen.colours[upper[column.first]],
+                                        screen.colours[upper[column.second]], column.weight);
+      if (row.weight == 0) {
+        out[x] = top_colour;
+      } else {
+        out[x] = Blend(top_colour,
+                       Blend(screen.colours[lower[column.first]],
+                             screen.colours[lower[column.second]], column.weight),
+                       row.weight);
+      }
+    }
+  }
+}
+
+// The first and last output position whose taps read picture positions in
+// [first, last]; false when none does.
+bool OutputSpan(const std::vector<ScreenState::Tap>& taps, int first, int last, int* from,
+                int* to) {
+  *from = -1;
+  for (int i = 0; i < static_cast<int>(taps.size()); ++i) {
+    const ScreenState::Tap& tap = taps[static_cast<size_t>(i)];
+    if (tap.second >= first && tap.first <= last) {
+      if (*from < 0) *from = i;
+      *to = i + 1;
+    }
+  }
+  return *from >= 0;
+}
+
+// Shows the picture in the window's surface. `changed` is the picture's
+// rectangle that differs from what the surface holds (ignored when the whole
+// window must be drawn again).
+void PresentDirect(const uint8_t* pixels, const uint8_t* palette, Rect changed, bool whole) {
+  SDL_Surface* surface = SDL_GetWindowSurface(screen.window);
+  if (!surface || surface->format->BytesPerPixel != 4) return;
+  if (surface != screen.surface || surface->w != screen.surface_size.width ||
+      surface->h != screen.surface_size.height) {
+    screen.surface = surface;
+    screen.surface_size = {surface->w, surface->h};
+    screen.target = PictureRect(screen.surface_size);
+    const Size stage =
+        IntegerStage(screen.frame_size, {screen.target.width, screen.target.height}, 8192);
+    screen.columns = Taps(screen.frame_size.width, stage.width, screen.target.width);
+    screen.rows = Taps(screen.frame_size.height, stage.height, screen.target.height);
+    whole = true;
+  }
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t* rgb = palette + i * 3;
+    screen.colours[i] =
+        SDL_MapRGB(surface->format, EightBit(rgb[0]), EightBit(rgb[1]), EightBit(rgb[2]));
+  }
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  SDL_Rect update{0, 0, surface->w, surface->h};
+  if (whole) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    DrawDirect(pixels, 0, screen.target.height, 0, screen.target.width);
+  } else {
+    int top = 0, bottom = 0, left = 0, right = 0;
+    if (!OutputSpan(screen.rows, changed.y, changed.y + changed.height - 1, &top, &bottom) ||
+        !OutputSpan(screen.columns, changed.x, changed.x + changed.width - 1, &left, &right)) {
+      if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+      return;
+    }
+    DrawDirect(pixels, top, bottom, left, right);
+    update = {screen.target.x + left, screen.target.y + top, right - left, bottom - top};
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (whole) {
+    SDL_UpdateWindowSurface(screen.window);
+  } else {
+    SDL_UpdateWindowSurfaceRects(screen.window, &update, 1);
+  }
+}
+
+// The picture's rectangle that differs from `shown` (empty: none).
+Rect ChangedRect(const uint8_t* shown, const uint8_t* pixels, Size size) {
+  int top = -1, bottom = -1, left = size.width, right = -1;
+  for (int y = 0; y < size.height; ++y) {
+    const uint8_t* a = shown + static_cast<size_t>(y) * size.width;
+    const uint8_t* b = pixels + static_cast<size_t>(y) * size.width;
+    if (std::memcmp(a, b, static_cast<size_t>(size.width)) == 0) continue;
+    if (top < 0) top = y;
+    bottom = y;
+    int x = 0;
+    while (a[x] == b[x]) ++x;
+    left = std::min(left, x);
+    x = size.width - 1;
+    while (a[x] == b[x]) --x;
+    right = std::max(right, x);
+  }
+  if (top < 0) return {0, 0, 0, 0};
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
 }  // namespace
 
 bool ScreenStart() {
@@ -187,6 +384,9 @@ bool ScreenStart() {
   if (!chosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT and SIGTERM are the layer's
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // A window's surface is only drawn into where drawing is on the processor
+  // anyway; backed by a renderer of SDL's own it would be a software GL again.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!chosen && driver &&
@@ -237,8 +437,20 @@ void ScreenShow(const detail::Picture& picture) {
     screen.dirty = true;
   }
   const size_t count = screen.shown.size();
-  if (!screen.dirty && std::memcmp(screen.shown.data(), picture.pixels, count) == 0 &&
-      std::memcmp(screen.shown_palette, picture.palette, sizeof screen.shown_palette) == 0) {
+  const bool palette_changed =
+      std::memcmp(screen.shown_palette, picture.palette, sizeof screen.shown_palette) != 0;
+  if (screen.direct) {
+    const Rect changed = ChangedRect(screen.shown.data(), picture.pixels, size);
+    if (!screen.dirty && !palette_changed && changed.width == 0) return;
+    std::memcpy(screen.shown.data(), picture.pixels, count);
+    std::memcpy(screen.shown_palette, picture.palette, sizeof screen.shown_palette);
+    PresentDirect(screen.shown.data(), screen.shown_palette, changed,
+                  screen.dirty || palette_changed);
+    screen.dirty = false;
+    return;
+  }
+  if (!screen.dirty && !palette_changed &&
+      std::memcmp(screen.shown.data(), picture.pixels, count) == 0) {
     return;  // the same picture: nothing to do
   }
   std::memcpy(screen.shown.data(), picture.pixels, count);
@@ -260,7 +472,11 @@ uint32_t ScreenWindowId() {
 }
 
 void ScreenRedraw() {
-  if (screen.window && screen.frame) Draw();
+  if (screen.window && screen.direct && !screen.shown.empty()) {
+    PresentDirect(screen.shown.data(), screen.shown_palette, {0, 0, 0, 0}, true);
+  } else if (screen.window && screen.frame) {
+    Draw();
+  }
 }
 
 void ScreenToggleFullscreen() {
