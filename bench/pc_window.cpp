@@ -88,6 +88,22 @@ bool StartPc() {
   return started == 1;
 }
 
+// Every pixel changed: the whole picture is converted, scaled and sent.
+void BM_PresentWholeFrame(benchmark::State& state) {
+  if (!StartPc()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  uint8_t* frame = pc::VideoMemory();
+  const pc::detail::Backend& backend = pc::detail::WindowBackend();
+  uint8_t colour = 0;
+  for (auto _ : state) {
+    ++colour;
+    for (unsigned i = 0; i < 64000U; ++i) frame[i] = static_cast<uint8_t>(colour + (i & 15));
+    backend.Present();
+  }
+}
+
 void BM_PresentFrame(benchmark::State& state) {
   if (!StartPc()) {
     state.SkipWithError("no display");
@@ -102,6 +118,7 @@ void BM_PresentFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PresentFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PresentWholeFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 double ProcessSeconds() {
   struct rusage usage {};
