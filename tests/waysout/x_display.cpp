@@ -1,8 +1,10 @@
 // The private X server and the user's actions on a window, through xdotool
-// (keys by XTEST, like a real keyboard) and Xlib (the close request).
+// (keys by XTEST, like a real keyboard) and the close request of the window
+// tests' harness.
 #include "tests/waysout/x_display.h"
 
-#include <X11/Xlib.h>
+#include "tests/window/close_request.h"
+
 #include <time.h>
 
 #include <chrono>
@@ -13,14 +15,6 @@ namespace {
 
 window_test::Environment DisplayOnly(const std::string& display) {
   return {{"DISPLAY", display}};
-}
-
-// Xlib's own handler ends the process on any error; a window that went away
-// meanwhile is a failed request here, not the end of the test program.
-bool x_failed = false;
-int NoteXError(Display*, XErrorEvent*) {
-  x_failed = true;
-  return 0;
 }
 
 }  // namespace
@@ -86,21 +80,7 @@ bool SendKeys(const std::string& display, const std::string& window,
 }
 
 bool RequestClose(const std::string& display, const std::string& window) {
-  XSetErrorHandler(NoteXError);
-  x_failed = false;
-  Display* x = XOpenDisplay(display.c_str());
-  if (!x) return false;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = static_cast<Window>(std::stoul(window));
-  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  const bool sent = XSendEvent(x, event.xclient.window, False, NoEventMask, &event) != 0;
-  XSync(x, False);
-  XCloseDisplay(x);
-  return sent && !x_failed;
+  return window_test::RequestClose(display, window);
 }
 
 }  // namespace waysout_test

@@ -13,6 +13,8 @@
 
 #ifdef HAVE_XLIB
 #include <X11/Xlib.h>
+
+#include "tests/window/close_request.h"
 #endif
 
 namespace window_test {
@@ -263,21 +265,6 @@ TEST_F(WindowBackend, HeldKeyRepeatsAtThePcRate) {
 }
 
 #ifdef HAVE_XLIB
-// What a window manager's close button sends: WM_DELETE_WINDOW.
-bool RequestClose(const std::string& display, const std::string& window) {
-  Display* x = XOpenDisplay(display.c_str());
-  if (!x) return false;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = static_cast<Window>(std::stoul(window));
-  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  const bool sent = XSendEvent(x, event.xclient.window, False, NoEventMask, &event) != 0;
-  XCloseDisplay(x);
-  return sent;
-}
 
 TEST_F(WindowBackend, ClosingTheWindowIsACloseRequest) {
   // With a close handler the program ends its own way; without one the
