@@ -135,7 +135,7 @@ TEST_F(Installed, EveryFileStandsInPlaceAndTheManifestListsThemAll) {
   }
   for (const char* file :
        {"vorblix/menu.sh", "vorblix/menu.gif", "vorblix/back.gif", "applications/vorblix.desktop",
-        "man/man6/vorblix.6", "man/man1/kw.1", "doc/vorblix/README.md"}) {
+        "man/man6/vorblix.6", "man/man1/kw.1", "doc/vorblix/README.md", "doc/vorblix/KW.TXT"}) {
     EXPECT_TRUE(fs::is_regular_file(Share(file))) << file;
   }
   for (int size : kIconSizes) {
