@@ -61,6 +61,11 @@ while :; do
       [ "$code" = 0 ] || exit "$code"
       continue
       ;;
+    124 | 125)
+      # The PC layer's own ends, never a key: a refused setting or key
+      # script (125), a key script run out (124). It has said why.
+      exit "$code"
+      ;;
     *)
       echo "menu: KW ended with exit code $code" >&2
       exit "$code"

@@ -67,7 +67,7 @@ std::vector<ScriptEvent> ReadKeyScript(const std::string& path) {
     ok = std::ferror(file) == 0;  // a folder opens, but cannot be read
     std::fclose(file);
   }
-  if (!ok) RefuseSetting("PCHOST_KEYS: cannot read \"" + path + "\"");
+  if (!ok) RefuseSetting("PCHOST_KEYS: cannot read " + QuotedValue(path));
   std::vector<ScriptEvent> events;
   std::string error;
   if (!ParseKeyScript(text, &events, &error)) RefuseSetting("PCHOST_KEYS: " + error);

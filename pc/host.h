@@ -15,7 +15,8 @@ struct StartOptions {
 };
 
 // Reads the PCHOST_* settings and starts the chosen backend. A bad setting
-// ends the process with one line on standard error and exit code 2.
+// or key script ends the process with one line on standard error and exit
+// code 125.
 void Start(int argc, char** argv, const StartOptions& options = {});
 
 // The program's exit chain, as a DOS run-time keeps it: Exit takes the head,

@@ -31,21 +31,35 @@ const char* Get(const char* name) {
   return value;
 }
 
-std::string Quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
-}
-
 }  // namespace
 
 const Settings& GetSettings() {
   return g_settings;
 }
 
+std::string QuotedValue(std::string_view value) {
+  constexpr size_t kLongest = 80;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "\"";
+  for (const char c : value.substr(0, kLongest)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F) {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+  if (value.size() > kLongest) out += "...";
+  return out + "\"";
+}
+
 void RefuseSetting(const std::string& line) {
   std::fflush(stdout);
   std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
-  std::exit(2);
+  std::exit(kRefusedExitCode);
 }
 
 bool ParseClock(std::string_view text, uint32_t* hundredths) {
@@ -85,7 +99,7 @@ bool ParseAdapter(std::string_view text, AdapterSettings* adapter, std::string* 
         start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     const size_t eq = part.find('=');
     if (eq == std::string_view::npos) {
-      *error = "unknown adapter " + Quoted(part);
+      *error = "unknown adapter " + QuotedValue(part);
       return false;
     }
     const std::string_view key = part.substr(0, eq);
@@ -93,14 +107,14 @@ bool ParseAdapter(std::string_view text, AdapterSettings* adapter, std::string* 
     unsigned number = 0;
     if (key == "gran" && !seen_gran) {
       if (!ParseNumber(value, 64, &number)) {
-        *error = "bad granularity " + Quoted(value) + " (0..64 KB)";
+        *error = "bad granularity " + QuotedValue(value) + " (0..64 KB)";
         return false;
       }
       result.granularity_kb = static_cast<uint16_t>(number);
       seen_gran = true;
     } else if (key == "size" && !seen_size) {
       if (!ParseNumber(value, 64, &number) || number == 0) {
-        *error = "bad window size " + Quoted(value) + " (1..64 KB)";
+        *error = "bad window size " + QuotedValue(value) + " (1..64 KB)";
         return false;
       }
       result.size_kb = static_cast<uint16_t>(number);
@@ -113,12 +127,12 @@ bool ParseAdapter(std::string_view text, AdapterSettings* adapter, std::string* 
       } else if (value == "none") {
         result.window = -1;
       } else {
-        *error = "bad window " + Quoted(value) + " (A, B or none)";
+        *error = "bad window " + QuotedValue(value) + " (A, B or none)";
         return false;
       }
       seen_win = true;
     } else {
-      *error = "unknown or repeated part " + Quoted(part);
+      *error = "unknown or repeated part " + QuotedValue(part);
       return false;
     }
     if (comma == std::string_view::npos) break;
@@ -133,13 +147,13 @@ void ReadSettings() {
   if (const char* v = Get("PCHOST_VIDEO")) {
     const std::string_view video = v;
     if (video != "window" && video != "headless" && video != "none") {
-      RefuseSetting("PCHOST_VIDEO: " + Quoted(video) + " is not window, headless or none");
+      RefuseSetting("PCHOST_VIDEO: " + QuotedValue(video) + " is not window, headless or none");
     }
     s.video = video;
   }
   if (const char* v = Get("PCHOST_CLOCK")) {
     if (!ParseClock(v, &s.clock_hundredths)) {
-      RefuseSetting("PCHOST_CLOCK: " + Quoted(v) + " is not a time HH:MM:SS.hh");
+      RefuseSetting("PCHOST_CLOCK: " + QuotedValue(v) + " is not a time HH:MM:SS.hh");
     }
   }
   if (const char* v = Get("PCHOST_KEYS")) s.keys_path = v;
@@ -148,7 +162,7 @@ void ReadSettings() {
     const std::string_view name = v;
     if (name.empty() || name.find('/') != std::string_view::npos ||
         name.find("..") != std::string_view::npos) {
-      RefuseSetting("PCHOST_SNAPSHOT_EXIT: " + Quoted(name) +
+      RefuseSetting("PCHOST_SNAPSHOT_EXIT: " + QuotedValue(name) +
                     " is not a snapshot name (no \"/\" or \"..\")");
     }
     s.snapshot_exit = name;
@@ -160,13 +174,13 @@ void ReadSettings() {
   if (const char* v = Get("PCHOST_FULLSCREEN")) {
     const std::string_view value = v;
     if (value != "0" && value != "1")
-      RefuseSetting("PCHOST_FULLSCREEN: " + Quoted(value) + " is not 0 or 1");
+      RefuseSetting("PCHOST_FULLSCREEN: " + QuotedValue(value) + " is not 0 or 1");
     s.fullscreen = value == "1" ? 1 : 0;
   }
   if (const char* v = Get("PCHOST_SCALE")) {
     unsigned scale = 0;
     if (!ParseNumber(v, 16, &scale) || scale == 0) {
-      RefuseSetting("PCHOST_SCALE: " + Quoted(v) + " is not a scale 1..16");
+      RefuseSetting("PCHOST_SCALE: " + QuotedValue(v) + " is not a scale 1..16");
     }
     s.scale = static_cast<int>(scale);
   }

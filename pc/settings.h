@@ -32,14 +32,25 @@ struct Settings {
 const Settings& GetSettings();
 
 // Reads every PCHOST_* variable into GetSettings(); a bad one ends the
-// process with one line naming it and exit code 2.
+// process with one line naming it and exit code 125.
 void ReadSettings();
 
 // The parsers: false with *error saying what is wrong.
 bool ParseClock(std::string_view text, uint32_t* hundredths);
 bool ParseAdapter(std::string_view text, AdapterSettings* adapter, std::string* error);
 
-// One line on standard error, exit code 2, nothing else runs.
+// The layer's own exit codes, as env(1) and timeout(1) use them, apart from
+// every code a program gives for a key: a refused setting or key script
+// (and a snapshot that cannot be written), and a key script exhausted.
+inline constexpr int kRefusedExitCode = 125;
+inline constexpr int kExhaustedExitCode = 124;
+
+// Something the user gave, for a message of one line: in double quotes,
+// control bytes and bytes from 80h up as \xHH (written raw they could end the
+// line or drive the terminal), cut after 80 characters with "...".
+std::string QuotedValue(std::string_view value);
+
+// One line on standard error, exit code 125, nothing else runs.
 [[noreturn]] void RefuseSetting(const std::string& line);
 
 }  // namespace pc::detail

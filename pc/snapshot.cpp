@@ -9,6 +9,7 @@
 #include "pc/cp437.h"
 #include "pc/host.h"
 #include "pc/machine.h"
+#include "pc/settings.h"
 #include "pc/state.h"
 #include "pc/text_screen.h"
 
@@ -17,8 +18,8 @@ namespace pc::detail {
 namespace {
 
 [[noreturn]] void CannotWrite(const std::string& path) {
-  const std::string message = "cannot write snapshot \"" + path + "\"";
-  Fatal(message.c_str(), 2);
+  const std::string message = "cannot write snapshot " + QuotedValue(path);
+  Fatal(message.c_str(), kRefusedExitCode);
 }
 
 }  // namespace
@@ -80,8 +81,8 @@ void WriteText(const std::string& path) {
 void WriteSnapshot(const std::string& name) {
   // A snapshot stays inside the prefix's folder.
   if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
-    const std::string message = "bad snapshot name \"" + name + "\"";
-    Fatal(message.c_str(), 2);
+    const std::string message = "bad snapshot name " + QuotedValue(name);
+    Fatal(message.c_str(), kRefusedExitCode);
   }
   const std::string stem = GetSettings().snapshot_prefix + name;
   if (InTextMode()) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "pc/keys.h"
+#include "pc/settings.h"
 
 namespace pc::detail {
 
@@ -68,24 +69,6 @@ int HexDigit(char c) {
   return -1;
 }
 
-// A piece of the script for an error message. Control bytes are shown as
-// \xHH: written raw they could end the message's line or drive the terminal.
-std::string Quoted(std::string_view s) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "\"";
-  for (const char c : s) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
 }  // namespace
 
 bool ParseKeyScript(std::string_view text, std::vector<ScriptEvent>* events, std::string* error) {
@@ -118,16 +101,17 @@ bool ParseKeyScript(std::string_view text, std::vector<ScriptEvent>* events, std
     uint64_t tick = 0;
     if (when.front() == '@' || when.front() == '+') {
       uint64_t value = 0;
-      if (!ParseTicks(when.substr(1), &value)) return fail("bad tick " + Quoted(when));
+      if (!ParseTicks(when.substr(1), &value)) return fail("bad tick " + QuotedValue(when));
       if (when.front() == '@') {
-        if (value < previous) return fail("time " + Quoted(when) + " before the previous line's");
+        if (value < previous)
+          return fail("time " + QuotedValue(when) + " before the previous line's");
         tick = value;
       } else {
         tick = previous + value;
-        if (tick > kMaxTick) return fail("bad tick " + Quoted(when));
+        if (tick > kMaxTick) return fail("bad tick " + QuotedValue(when));
       }
     } else {
-      return fail("a line must start with @TICK or +TICKS, not " + Quoted(when));
+      return fail("a line must start with @TICK or +TICKS, not " + QuotedValue(when));
     }
 
     const std::string_view action = NextWord(&rest);
@@ -142,7 +126,7 @@ bool ParseKeyScript(std::string_view text, std::vector<ScriptEvent>* events, std
         bool shifted = false;
         const Key key = KeyForCharacter(typed[i], &shifted);
         if (key == kNoKey || typed[i] < ' ' || typed[i] > '~') {
-          return fail("cannot type character " + Quoted(typed.substr(i, 1)));
+          return fail("cannot type character " + QuotedValue(typed.substr(i, 1)));
         }
         const uint64_t down = tick + i;
         if (shifted) add(down, ScriptAction::kPress, lshift);
@@ -155,12 +139,13 @@ bool ParseKeyScript(std::string_view text, std::vector<ScriptEvent>* events, std
     }
 
     const std::string_view argument = NextWord(&rest);
-    if (!TrimRight(rest).empty()) return fail("unexpected " + Quoted(TrimRight(TrimLeft(rest))));
+    if (!TrimRight(rest).empty())
+      return fail("unexpected " + QuotedValue(TrimRight(TrimLeft(rest))));
 
     if (SameWord(action, "press") || SameWord(action, "release") || SameWord(action, "tap")) {
       if (argument.empty()) return fail("missing argument");
       const Key key = KeyFromName(argument);
-      if (key == kNoKey) return fail("unknown key name " + Quoted(argument));
+      if (key == kNoKey) return fail("unknown key name " + QuotedValue(argument));
       if (SameWord(action, "release")) {
         add(tick, ScriptAction::kRelease, key);
       } else {
@@ -170,7 +155,7 @@ bool ParseKeyScript(std::string_view text, std::vector<ScriptEvent>* events, std
     } else if (SameWord(action, "byte")) {
       if (argument.empty()) return fail("missing argument");
       if (argument.size() != 2 || HexDigit(argument[0]) < 0 || HexDigit(argument[1]) < 0) {
-        return fail("bad hex byte " + Quoted(argument));
+        return fail("bad hex byte " + QuotedValue(argument));
       }
       add(tick, ScriptAction::kByte);
       out.back().byte = static_cast<uint8_t>(HexDigit(argument[0]) * 16 + HexDigit(argument[1]));
@@ -179,19 +164,19 @@ bool ParseKeyScript(std::string_view text, std::vector<ScriptEvent>* events, std
       // The name must stay inside the snapshot prefix's folder.
       if (argument.find('/') != std::string_view::npos ||
           argument.find("..") != std::string_view::npos) {
-        return fail("snapshot name " + Quoted(argument) + " must not hold \"/\" or \"..\"");
+        return fail("snapshot name " + QuotedValue(argument) + " must not hold \"/\" or \"..\"");
       }
       // A file name ends at a 0 byte: the snapshot would land under another name.
       if (argument.find('\0') != std::string_view::npos) {
-        return fail("snapshot name " + Quoted(argument) + " must not hold a 0 byte");
+        return fail("snapshot name " + QuotedValue(argument) + " must not hold a 0 byte");
       }
       add(tick, ScriptAction::kSnap);
       out.back().name = argument;
     } else if (SameWord(action, "close")) {
-      if (!argument.empty()) return fail("unexpected " + Quoted(argument));
+      if (!argument.empty()) return fail("unexpected " + QuotedValue(argument));
       add(tick, ScriptAction::kClose);
     } else {
-      return fail("unknown action " + Quoted(action));
+      return fail("unknown action " + QuotedValue(action));
     }
     previous = tick;
   }

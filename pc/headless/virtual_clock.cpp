@@ -1,7 +1,7 @@
 // The headless and none backends: a virtual clock in whole nanoseconds that
 // moves only when the program waits, and the key script's events delivered
 // as the clock passes their times. A run with nothing more to wait for ends
-// with exit code 3.
+// with exit code 124.
 #include <cstdio>
 
 #include "pc/backend.h"
@@ -9,6 +9,7 @@
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/pc_time.h"
+#include "pc/settings.h"
 
 namespace pc::detail {
 
@@ -37,7 +38,7 @@ uint64_t IdleLimit() {
     std::fputs("headless: key script exhausted\n", stderr);
     std::fflush(stderr);
   }
-  Exit(3);
+  Exit(kExhaustedExitCode);
 }
 
 void Deliver(const ScriptEvent& e) {

@@ -28,7 +28,7 @@ void PacingLogOpen() {
   if (path == nullptr || *path == '\0') return;
   log.file = std::fopen(path, "w");
   if (log.file == nullptr) {
-    detail::RefuseSetting("PCHOST_PACING_LOG: cannot write \"" + std::string(path) + "\"");
+    detail::RefuseSetting("PCHOST_PACING_LOG: cannot write " + detail::QuotedValue(path));
   }
   log.times.reserve(1u << 16);
 }

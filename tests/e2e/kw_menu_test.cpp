@@ -18,7 +18,8 @@ struct MenuRun {
 // first_key is typed on the first menu; each game started types the next
 // line of next_keys on the menu that follows it.
 MenuRun RunMenu(const std::string& first_key, const std::string& next_keys,
-                const std::string& menu_picture = "") {
+                const std::string& menu_picture = "",
+                const std::vector<std::pair<std::string, std::string>>& env = {}) {
   const std::string dir = kwtest::RunDirs.Make();
   for (const char* file : {"kw3", "kw6", "menu.gif", "back.gif"}) {
     const std::string from = std::string(BIN_DIR) + "/" + file;
@@ -39,6 +40,7 @@ MenuRun RunMenu(const std::string& first_key, const std::string& next_keys,
   options.args = {std::string(FIXTURE_DIR) + "/../../menu/menu.sh", dir};
   options.working_dir = dir;
   options.env = {{"PCHOST_VIDEO", "headless"}, {"PCHOST_KEYS", dir + "/keys"}};
+  options.env.insert(options.env.end(), env.begin(), env.end());
   MenuRun run;
   run.result = e2e::RunProgram("/bin/sh", options);
   run.log = e2e::ReadFile(dir + "/log");
@@ -65,11 +67,22 @@ TEST(KwMenu, AnErrorOfKwIsNotTheKey1) {
   EXPECT_NE(run.result.err.find("menu: KW could not show menu.gif"), std::string::npos);
 }
 
+TEST(KwMenu, ARefusedSettingIsNoMenuEntry) {
+  // Refused before KW starts, with the layer's own code: no entry starts.
+  for (const char* setting : {"PCHOST_CLOCK", "PCHOST_ADAPTER"}) {
+    const auto run = RunMenu("1", "Esc\n", "", {{setting, "garbage"}});
+    EXPECT_EQ(run.result.exit_code, 125) << setting;
+    EXPECT_EQ(run.log, "") << setting << ": the game must not start";
+    EXPECT_EQ(run.result.err.rfind(std::string(setting) + ": ", 0), 0u) << run.result.err;
+    EXPECT_EQ(run.result.err.find("menu:"), std::string::npos) << run.result.err;
+  }
+}
+
 TEST(KwMenu, KeyboardTestThatCannotFinishStopsTheMenu) {
   // The keyboard test reads the same one-key script, runs out of keys and
-  // ends with the layer's code 3: the menu stops instead of going round.
+  // ends with the layer's code 124: the menu stops instead of going round.
   const auto run = RunMenu("3", "");
-  EXPECT_EQ(run.result.exit_code, 3);
+  EXPECT_EQ(run.result.exit_code, 124);
   EXPECT_NE(run.result.out.find("Test de clavier:\r\nAL=51,AH=4"), std::string::npos)
       << run.result.out;
   EXPECT_EQ(run.log, "");

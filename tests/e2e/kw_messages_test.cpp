@@ -105,7 +105,7 @@ TEST(KwMessages, TheKeyThatLeavesAMessageIsAwaited) {
   // Without a key the headless run reports its key script exhausted: the
   // message screen really waits.
   const auto run = RunKw({.args = {}, .keys = ""});
-  EXPECT_EQ(run.result.exit_code, 3);
+  EXPECT_EQ(run.result.exit_code, 124);
   EXPECT_EQ(run.result.out, kUsage + kTail);
 }
 

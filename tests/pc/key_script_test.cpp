@@ -112,7 +112,9 @@ TEST(KeyScript, ErrorsNameTheLine) {
       {"@1 close now\n", "line 1: unexpected \"now\""},
       {"@1 snap ../x\n", "line 1: snapshot name \"../x\" must not hold \"/\" or \"..\""},
       {"@1 snap a/b\n", "line 1: snapshot name \"a/b\" must not hold \"/\" or \"..\""},
-      {"@1 type caf\xC3\xA9\n", "line 1: cannot type character \"\xC3\""},
+      // Bytes from 80h up are shown as well: they could be half a character.
+      {"@1 type caf\xC3\xA9\n", "line 1: cannot type character \"\\xC3\""},
+      {"@1 tap \xE9t\xE9\n", "line 1: unknown key name \"\\xE9t\\xE9\""},
       // Control bytes of the file are shown, not sent to the terminal.
       {"@1 tap Sp\x1B[2Jace\n", "line 1: unknown key name \"Sp\\x1B[2Jace\""},
       {"@1 type a\rb\n", "line 1: cannot type character \"\\x0D\""},
@@ -126,6 +128,14 @@ TEST(KeyScript, ErrorsNameTheLine) {
   }
 }
 
+TEST(KeyScript, AQuotedPieceOfTheScriptIsCutAfter80Characters) {
+  std::vector<ScriptEvent> events;
+  std::string error;
+  EXPECT_FALSE(
+      pc::detail::ParseKeyScript("@1 press " + std::string(2000, 'k') + "\n", &events, &error));
+  EXPECT_EQ(error, "line 1: unknown key name \"" + std::string(80, 'k') + "...\"");
+}
+
 TEST(KeyScript, SnapshotNameWithAZeroByteIsRefused) {
   const std::string script("@1 snap a\0b\n", 12);
   std::vector<ScriptEvent> events;
@@ -134,7 +144,7 @@ TEST(KeyScript, SnapshotNameWithAZeroByteIsRefused) {
   EXPECT_EQ(error, "line 1: snapshot name \"a\\x00b\" must not hold a 0 byte");
 }
 
-TEST(KeyScriptDeathTest, BadScriptIsRefusedAtStartWithExitCode2) {
+TEST(KeyScriptDeathTest, BadScriptIsRefusedAtStartWithExitCode125) {
   const std::string dir = pc_test::TempDir();
   const std::string path = dir + "bad.keys";
   {
@@ -151,21 +161,21 @@ TEST(KeyScriptDeathTest, BadScriptIsRefusedAtStartWithExitCode2) {
         pc_test::SetEnv("PCHOST_KEYS", path);
         pc::Start(1, argv);
       },
-      testing::ExitedWithCode(2), "^PCHOST_KEYS: line 2: unknown key name \"Nokey\"\n$");
+      testing::ExitedWithCode(125), "^PCHOST_KEYS: line 2: unknown key name \"Nokey\"\n$");
   EXPECT_EXIT(
       {
         pc_test::SetEnv("PCHOST_VIDEO", "headless");
         pc_test::SetEnv("PCHOST_KEYS", dir + "missing.keys");
         pc::Start(1, argv);
       },
-      testing::ExitedWithCode(2), "^PCHOST_KEYS: cannot read \".*missing.keys\"\n$");
+      testing::ExitedWithCode(125), "^PCHOST_KEYS: cannot read \".*missing.keys\"\n$");
   EXPECT_EXIT(
       {
         pc_test::SetEnv("PCHOST_VIDEO", "headless");
         pc_test::SetEnv("PCHOST_KEYS", dir);  // a folder
         pc::Start(1, argv);
       },
-      testing::ExitedWithCode(2), "^PCHOST_KEYS: cannot read \".*\"\n$");
+      testing::ExitedWithCode(125), "^PCHOST_KEYS: cannot read \".*\"\n$");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The PCHOST_* settings: what each accepts, and that a bad one is refused at
-// start with one line naming it and exit code 2.
+// start with one line naming it and exit code 125.
 #include <gtest/gtest.h>
 
 #include "pc/backend.h"
@@ -73,7 +73,29 @@ TEST(Settings, AdapterVariants) {
   }
 }
 
-TEST(SettingsDeathTest, BadSettingIsRefusedWithOneLineAndCode2) {
+TEST(Settings, QuotedValueShowsEveryByteOnOneLine) {
+  struct Case {
+    std::string value;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"", "\"\""},
+      {"window", "\"window\""},
+      {"two\nlines", "\"two\\x0Alines\""},
+      {"\x1B[2J\r\x7F", "\"\\x1B[2J\\x0D\\x7F\""},
+      {"caf\xC3\xA9", "\"caf\\xC3\\xA9\""},
+      {std::string("a\0b", 3), "\"a\\x00b\""},
+      {std::string(80, 'v'), "\"" + std::string(80, 'v') + "\""},
+      {std::string(81, 'v'), "\"" + std::string(80, 'v') + "...\""},
+      // Cut after 80 characters of the value, whatever they are shown as.
+      {std::string(79, 'v') + "\x01\x02", "\"" + std::string(79, 'v') + "\\x01...\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pc::detail::QuotedValue(c.value), c.shown) << c.shown;
+  }
+}
+
+TEST(SettingsDeathTest, BadSettingIsRefusedWithOneLineAndCode125) {
   struct Case {
     const char* name;
     const char* value;
@@ -89,6 +111,9 @@ TEST(SettingsDeathTest, BadSettingIsRefusedWithOneLineAndCode2) {
       {"PCHOST_SCALE", "0", "^PCHOST_SCALE: \"0\" is not a scale 1..16\n$"},
       {"PCHOST_SNAPSHOT_EXIT", "../end",
        "^PCHOST_SNAPSHOT_EXIT: \"../end\" is not a snapshot name"},
+      // What the user gave is shown on the line, never sent to the terminal.
+      {"PCHOST_VIDEO", "window\n\x1B[31mheadless",
+       "^PCHOST_VIDEO: \"window\\\\x0A\\\\x1B\\[31mheadless\" is not window, headless or none\n$"},
   };
   char name[] = "prog";
   char* argv[] = {name, nullptr};
@@ -101,7 +126,7 @@ TEST(SettingsDeathTest, BadSettingIsRefusedWithOneLineAndCode2) {
           std::fputs("started\n", stderr);
           pc::Exit(0);
         },
-        testing::ExitedWithCode(2), c.message)
+        testing::ExitedWithCode(125), c.message)
         << c.name << "=" << c.value;
   }
 }

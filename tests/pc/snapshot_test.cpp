@@ -161,7 +161,7 @@ TEST_F(Snapshot, TextScreenAsLinesAttributesAndCursor) {
   EXPECT_EQ(hooked_, std::vector<std::string>{dir_ + "shot-text"});
 }
 
-TEST(SnapshotDeathTest, SnapshotThatCannotBeWrittenEndsWithCode2) {
+TEST(SnapshotDeathTest, SnapshotThatCannotBeWrittenEndsWithCode125) {
   EXPECT_EXIT(
       {
         pc_test::SetEnv("PCHOST_SNAPSHOT", "/nonexistent-folder/x-");
@@ -169,7 +169,8 @@ TEST(SnapshotDeathTest, SnapshotThatCannotBeWrittenEndsWithCode2) {
         pc_test::FreshMachine();
         pc::detail::WriteSnapshot("a");
       },
-      testing::ExitedWithCode(2), "^pc: cannot write snapshot \"/nonexistent-folder/x-a.txt\"\n$");
+      testing::ExitedWithCode(125),
+      "^pc: cannot write snapshot \"/nonexistent-folder/x-a.txt\"\n$");
 }
 
 TEST(SnapshotDeathTest, NameThatLeavesThePrefixFolderIsRefused) {
@@ -178,7 +179,7 @@ TEST(SnapshotDeathTest, NameThatLeavesThePrefixFolderIsRefused) {
         pc_test::FreshMachine();
         pc::detail::WriteSnapshot("../up");
       },
-      testing::ExitedWithCode(2), "^pc: bad snapshot name \"../up\"\n$");
+      testing::ExitedWithCode(125), "^pc: bad snapshot name \"../up\"\n$");
 }
 
 TEST(SnapshotDeathTest, ScriptedSnapshotAndExitSnapshot) {

@@ -258,12 +258,12 @@ void SnapWithoutAdapter(const std::string& dir) {
   pc::WriteString("VGA required!\r\n$");
   pc::SetVideoMode(pc::kVgaMode);  // nothing happens
   pc::IdleForKey();
-  pc::IdleForKey();  // nothing left: exit code 3
+  pc::IdleForKey();  // nothing left: exit code 124
 }
 
 TEST(VideoDeathTest, NoAdapterTakesKeyScriptsAndTextSnapshots) {
   const std::string dir = pc_test::TempDir();
-  EXPECT_EXIT(SnapWithoutAdapter(dir), testing::ExitedWithCode(3),
+  EXPECT_EXIT(SnapWithoutAdapter(dir), testing::ExitedWithCode(124),
               "^headless: key script exhausted\n$");
   const std::string text = pc_test::ReadWholeFile(dir + "none.txt");
   EXPECT_EQ(text.substr(0, 81), "VGA required!" + std::string(67, ' ') + "\n");

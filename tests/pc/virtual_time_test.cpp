@@ -211,23 +211,23 @@ void ReportTime() {
   std::fprintf(stderr, "ended at %llu\n", static_cast<unsigned long long>(Now()));
 }
 
-TEST(VirtualTimeDeathTest, KeyWaitWithNothingLeftEndsWithCode3) {
+TEST(VirtualTimeDeathTest, KeyWaitWithNothingLeftEndsWithCode124) {
   EXPECT_EXIT(
       {
         FreshMachine("@2 press A\n");
         pc::ExitProc = ReportTime;
         WaitForKeys();
       },
-      testing::ExitedWithCode(3), "headless: key script exhausted\nended at 28571428\n");
+      testing::ExitedWithCode(124), "headless: key script exhausted\nended at 28571428\n");
   EXPECT_EXIT(
       {
         FreshMachine();
         pc::ReadKey();
       },
-      testing::ExitedWithCode(3), "headless: key script exhausted");
+      testing::ExitedWithCode(124), "headless: key script exhausted");
 }
 
-TEST(VirtualTimeDeathTest, RunStillGoingAnHourAfterTheLastEventEndsWithCode3) {
+TEST(VirtualTimeDeathTest, RunStillGoingAnHourAfterTheLastEventEndsWithCode124) {
   // The last event at 1 s: retrace 252,070 begins exactly at 3,601 s, the
   // hour's end; waiting for that retrace's end would pass it.
   EXPECT_EXIT(
@@ -236,7 +236,7 @@ TEST(VirtualTimeDeathTest, RunStillGoingAnHourAfterTheLastEventEndsWithCode3) {
         pc::ExitProc = ReportTime;
         RunFrames();
       },
-      testing::ExitedWithCode(3), "headless: key script exhausted\nended at 3601000000000\n");
+      testing::ExitedWithCode(124), "headless: key script exhausted\nended at 3601000000000\n");
   // With no script at all the hour counts from 0.
   EXPECT_EXIT(
       {
@@ -244,7 +244,7 @@ TEST(VirtualTimeDeathTest, RunStillGoingAnHourAfterTheLastEventEndsWithCode3) {
         pc::ExitProc = ReportTime;
         for (;;) pc::DelayMs(1000);
       },
-      testing::ExitedWithCode(3), "ended at 3600000000000\n");
+      testing::ExitedWithCode(124), "ended at 3600000000000\n");
 }
 
 }  // namespace

@@ -140,8 +140,8 @@ std::vector<std::string> SoakRun(const SoakScript& script, const std::string& di
   }
   const e2e::RunResult result = e2e::RunProgram(dir + "/VORBLIX.EXE", options);
 
-  const bool exhausted =
-      result.exit_code == 3 && script.abandoned && result.err == "headless: key script exhausted\n";
+  const bool exhausted = result.exit_code == 124 && script.abandoned &&
+                         result.err == "headless: key script exhausted\n";
   if (!(result.exit_code == 0 && result.err.empty()) && !exhausted) {
     problems.push_back("exit code " + std::to_string(result.exit_code) +
                        ", stderr: " + result.err.substr(0, 2000));

@@ -14,7 +14,7 @@ struct SoakScript {
   bool slow = false;      // run with the -d switch
   int planned_games = 0;  // games the script means to play
   // The script stops in the middle of a game instead of ending the program:
-  // the run is expected to end with "key script exhausted" (exit code 3).
+  // the run is expected to end with "key script exhausted" (exit code 124).
   bool abandoned = false;
   int snaps = 0;  // snapshots named s0000, s0001, ... in tick order
 };

@@ -66,7 +66,7 @@ TEST_F(PacingLog, AFileThatCannotBeWrittenIsRefused) {
   const int code = window_test::RunCommand(
       {"/bin/sh", "-c", "\"$0\" 2>&1", folder.dir + "/VORBLIX.EXE"},
       WindowEnv({{"PCHOST_PACING_LOG", folder.dir + "/none/pacing.log"}}), 20000, &err);
-  EXPECT_EQ(code, 2);
+  EXPECT_EQ(code, 125);
   EXPECT_EQ(err, "PCHOST_PACING_LOG: cannot write \"" + folder.dir + "/none/pacing.log\"\n");
 }
 
