@@ -1,13 +1,13 @@
 // Fuzz target for the layer's key-script parser: any text as a script. The
 // parser must either refuse it with one line "line N: ..." naming a line the
-// text has, or give events in tick order that the clock can deliver: known
-// keys, bounded ticks, safe snapshot names. The same text parses the same.
+// text has, or give a timeline of events in tick order that the clock can
+// deliver: known keys, bounded ticks, safe snapshot names, no event after
+// the script's last tick. The same text parses the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "pc/headless/key_script.h"
 #include "pc/keys.h"
@@ -51,11 +51,19 @@ void CheckError(const std::string& error, std::string_view text) {
   }
 }
 
-void CheckEvents(const std::vector<ScriptEvent>& events, std::string_view text) {
-  Require(events.size() <= 4 * text.size());
+// Walks the whole timeline; the number of events delivered.
+size_t CheckEvents(const pc::detail::KeyScript& script, std::string_view text) {
+  pc::detail::ScriptTimeline timeline;
+  pc::detail::StartTimeline(&script, &timeline);
+  size_t count = 0;
   uint64_t previous = 0;
-  for (const ScriptEvent& e : events) {
-    Require(e.tick >= previous && e.tick <= kMaxTick + text.size() + 1);
+  uint64_t tick = 0;
+  ScriptEvent e;
+  while (pc::detail::NextEventTick(timeline, &tick)) {
+    Require(pc::detail::TakeEvent(&timeline, &e) && e.tick == tick);
+    Require(++count <= 4 * text.size());
+    Require(e.tick >= previous && e.tick <= script.last_tick);
+    Require(e.tick <= kMaxTick + text.size() + 1);
     previous = e.tick;
     switch (e.action) {
       case ScriptAction::kPress:
@@ -73,24 +81,28 @@ void CheckEvents(const std::vector<ScriptEvent>& events, std::string_view text) 
         std::abort();
     }
   }
+  Require(!pc::detail::TakeEvent(&timeline, &e));
+  Require(count == 0 || previous == script.last_tick);
+  return count;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::vector<ScriptEvent> events;
+  pc::detail::KeyScript script;
   std::string error;
-  const bool parsed = pc::detail::ParseKeyScript(text, &events, &error);
+  const bool parsed = pc::detail::ParseKeyScript(std::string(text), &script, &error);
+  size_t events = 0;
   if (parsed) {
-    CheckEvents(events, text);
+    events = CheckEvents(script, text);
   } else {
     CheckError(error, text);
-    Require(events.empty());
+    Require(script.lines.empty());
   }
-  std::vector<ScriptEvent> again;
+  pc::detail::KeyScript again;
   std::string again_error;
-  Require(pc::detail::ParseKeyScript(text, &again, &again_error) == parsed);
-  Require(again.size() == events.size() && again_error == error);
+  Require(pc::detail::ParseKeyScript(std::string(text), &again, &again_error) == parsed);
+  Require(again_error == error && (!parsed || CheckEvents(again, text) == events));
   return 0;
 }

@@ -56,22 +56,13 @@ void InstallSignalHandlers() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-std::vector<ScriptEvent> ReadKeyScript(const std::string& path) {
+KeyScript ReadKeyScript(const std::string& path) {
   std::string text;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  bool ok = file != nullptr;
-  if (ok) {
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-    ok = std::ferror(file) == 0;  // a folder opens, but cannot be read
-    std::fclose(file);
-  }
-  if (!ok) RefuseSetting("PCHOST_KEYS: cannot read " + QuotedValue(path));
-  std::vector<ScriptEvent> events;
   std::string error;
-  if (!ParseKeyScript(text, &events, &error)) RefuseSetting("PCHOST_KEYS: " + error);
-  return events;
+  if (!ReadScriptFile(path, &text, &error)) RefuseSetting("PCHOST_KEYS: " + error);
+  KeyScript script;
+  if (!ParseKeyScript(std::move(text), &script, &error)) RefuseSetting("PCHOST_KEYS: " + error);
+  return script;
 }
 
 }  // namespace
@@ -154,8 +145,8 @@ void Start(int argc, char** argv, const StartOptions& options) {
   g_window_settings.fullscreen =
       settings.fullscreen >= 0 ? settings.fullscreen == 1 : options.fullscreen;
   g_window_settings.scale = settings.scale;
-  std::vector<ScriptEvent> events;
-  if (!settings.keys_path.empty()) events = ReadKeyScript(settings.keys_path);
+  KeyScript script;
+  if (!settings.keys_path.empty()) script = ReadKeyScript(settings.keys_path);
 
   if (settings.video == "headless") {
     g_backend = &HeadlessBackend();
@@ -164,7 +155,7 @@ void Start(int argc, char** argv, const StartOptions& options) {
   } else {
     g_backend = &WindowBackend();
   }
-  SetKeyScript(std::move(events));
+  SetKeyScript(std::move(script));
   InstallSignalHandlers();
   g_started = true;
   g_adapter_present = g_backend->Open();

@@ -2,13 +2,11 @@
 // adapter) take their events from the key script that Start read.
 #pragma once
 
-#include <vector>
-
 #include "pc/headless/key_script.h"
 
 namespace pc::detail {
 
 // Replaces the script; the clock starts again at 0.
-void SetKeyScript(std::vector<ScriptEvent> events);
+void SetKeyScript(KeyScript script);
 
 }  // namespace pc::detail

@@ -1,10 +1,17 @@
 // The key-script language: "@TICK ACTION [ARGUMENT]" or "+TICKS ACTION
 // [ARGUMENT]", with press, release, tap, type, byte, snap and close; "#"
-// starts a comment line. Tap and type become presses and releases one tick
-// apart, with LShift around shifted characters.
+// starts a comment line. Each line is checked and kept as one record; tap
+// and type become presses and releases one tick apart, with LShift around
+// shifted characters, only as the timeline reaches them.
 #include "pc/headless/key_script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
 
 #include "pc/keys.h"
 #include "pc/settings.h"
@@ -15,6 +22,9 @@ namespace {
 
 // Ticks beyond this would be years of virtual time: a typing error.
 constexpr uint64_t kMaxTick = 1000000000ULL;
+static_assert(kMaxTick + kMaxScriptLine <= UINT32_MAX, "a line's events fit a 32-bit tick");
+static_assert(kMaxScriptLine <= UINT16_MAX, "a line's text fits its 16-bit length");
+static_assert(kKeyCount <= 256, "a key fits a line's byte");
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r';
@@ -69,30 +79,202 @@ int HexDigit(char c) {
   return -1;
 }
 
+// The key that types each printable character, looked up once: a `type`
+// line's characters are looked up again at every press and release.
+struct TypingKey {
+  Key key = kNoKey;
+  bool shifted = false;
+};
+
+const TypingKey& KeyForTyping(char c) {
+  static const std::array<TypingKey, 128> table = [] {
+    std::array<TypingKey, 128> keys{};
+    for (int c = ' '; c <= '~'; ++c) {
+      keys[c].key = KeyForCharacter(static_cast<char>(c), &keys[c].shifted);
+    }
+    return keys;
+  }();
+  static const TypingKey none;
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < table.size() ? table[byte] : none;
+}
+
+uint64_t LineEnd(const ScriptLine& line) {
+  switch (line.action) {
+    case LineAction::kTap:
+      return uint64_t{line.tick} + 1;
+    case LineAction::kType:
+      return uint64_t{line.tick} + line.length;
+    default:
+      return line.tick;
+  }
+}
+
+ScriptEvent Event(uint64_t tick, ScriptAction action, Key key = kNoKey) {
+  ScriptEvent e;
+  e.tick = tick;
+  e.action = action;
+  e.key = key;
+  return e;
+}
+
+// The events that `line` gives `at` ticks after its own time (0 to 4 of
+// them), in their order.
+int LineEvents(const KeyScript& script, const ScriptLine& line, uint64_t at, ScriptEvent* out) {
+  const uint64_t tick = line.tick + at;
+  int count = 0;
+  switch (line.action) {
+    case LineAction::kPress:
+    case LineAction::kTap:
+      if (at == 0) out[count++] = Event(tick, ScriptAction::kPress, line.value);
+      if (at == 1) out[count++] = Event(tick, ScriptAction::kRelease, line.value);
+      break;
+    case LineAction::kRelease:
+      out[count++] = Event(tick, ScriptAction::kRelease, line.value);
+      break;
+    case LineAction::kType: {
+      // Character i goes down at i and up at i + 1, before character i + 1
+      // goes down; LShift goes down just before a shifted one and up just
+      // after its release.
+      static const Key lshift = KeyFromName("LShift");
+      const char* typed = script.text.data() + line.offset;
+      if (at >= 1) {
+        const TypingKey& up = KeyForTyping(typed[at - 1]);
+        out[count++] = Event(tick, ScriptAction::kRelease, up.key);
+        if (up.shifted) out[count++] = Event(tick, ScriptAction::kRelease, lshift);
+      }
+      if (at < line.length) {
+        const TypingKey& down = KeyForTyping(typed[at]);
+        if (down.shifted) out[count++] = Event(tick, ScriptAction::kPress, lshift);
+        out[count++] = Event(tick, ScriptAction::kPress, down.key);
+      }
+      break;
+    }
+    case LineAction::kByte:
+      out[count] = Event(tick, ScriptAction::kByte);
+      out[count++].byte = line.value;
+      break;
+    case LineAction::kSnap:
+      out[count] = Event(tick, ScriptAction::kSnap);
+      out[count++].name = std::string_view(script.text).substr(line.offset, line.length);
+      break;
+    case LineAction::kClose:
+      out[count++] = Event(tick, ScriptAction::kClose);
+      break;
+  }
+  return count;
+}
+
+// After the last event of `tick`: the lines that ended leave, the next tick
+// with events is the following one while a line is still under way, else
+// the next line's own time.
+void NextTick(ScriptTimeline* t) {
+  const std::vector<ScriptLine>& lines = t->script->lines;
+  std::erase_if(t->active, [&](uint32_t i) { return LineEnd(lines[i]) <= t->tick; });
+  if (!t->active.empty()) {
+    ++t->tick;
+  } else if (t->next_line < lines.size()) {
+    t->tick = lines[t->next_line].tick;
+  } else {
+    t->done = true;
+    return;
+  }
+  while (t->next_line < lines.size() && lines[t->next_line].tick == t->tick) {
+    t->active.push_back(static_cast<uint32_t>(t->next_line++));
+  }
+  t->position = 0;
+  t->step = 0;
+}
+
 }  // namespace
 
-bool ParseKeyScript(std::string_view text, std::vector<ScriptEvent>* events, std::string* error) {
-  std::vector<ScriptEvent> out;
-  const Key lshift = KeyFromName("LShift");
+bool ReadScriptFile(const std::string& path, std::string* text, std::string* error) {
+  const std::string quoted = QuotedValue(path);
+  const std::string too_big = quoted + " is larger than 16 MiB";
+  const std::string not_regular = quoted + " is not a regular file";
+  // Looked at before it is opened: opening a FIFO waits for a writer, and a
+  // device may act on being opened.
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    *error = "cannot read " + quoted;
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    *error = not_regular;
+    return false;
+  }
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = "cannot read " + quoted;
+    return false;
+  }
+  // The same checks on what was opened: the path may name another file now.
+  *error = "";
+  if (fstat(fd, &info) != 0) {
+    *error = "cannot read " + quoted;
+  } else if (!S_ISREG(info.st_mode)) {
+    *error = not_regular;
+  } else if (static_cast<uint64_t>(info.st_size) > kMaxScriptBytes) {
+    *error = too_big;
+  }
+  text->clear();
+  if (error->empty()) text->reserve(static_cast<size_t>(info.st_size));
+  // A file that grows while it is read is still held to the limit.
+  char buffer[65536];
+  while (error->empty()) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) *error = "cannot read " + quoted;
+    if (got <= 0) break;
+    if (text->size() + static_cast<size_t>(got) > kMaxScriptBytes) {
+      *error = too_big;
+    } else {
+      text->append(buffer, static_cast<size_t>(got));
+    }
+  }
+  close(fd);
+  if (!error->empty()) text->clear();
+  return error->empty();
+}
+
+bool ParseKeyScript(std::string text, KeyScript* script, std::string* error) {
+  KeyScript out;
+  out.text = std::move(text);
+  if (out.text.size() > kMaxScriptBytes) {
+    *error = "the script is larger than 16 MiB";
+    return false;
+  }
+  std::string_view rest_of_text = out.text;
   uint64_t previous = 0;  // the previous line's own time
   int line_number = 0;
   auto fail = [&](const std::string& what) {
     *error = "line " + std::to_string(line_number) + ": " + what;
     return false;
   };
-  auto add = [&](uint64_t tick, ScriptAction action, Key key = kNoKey) {
-    ScriptEvent e;
-    e.tick = tick;
-    e.action = action;
-    e.key = key;
-    out.push_back(e);
+  // A piece of the line, by where it stands in the text.
+  auto offset_of = [&](std::string_view piece) {
+    return static_cast<uint32_t>(piece.data() - out.text.data());
+  };
+  auto add = [&](uint64_t tick, LineAction action, uint8_t value = 0, std::string_view piece = {}) {
+    ScriptLine line;
+    line.tick = static_cast<uint32_t>(tick);
+    line.action = action;
+    line.value = value;
+    line.length = static_cast<uint16_t>(piece.size());
+    line.offset = piece.empty() ? 0 : offset_of(piece);
+    out.lines.push_back(line);
+    out.last_tick = std::max(out.last_tick, LineEnd(line));
   };
 
-  while (!text.empty()) {
+  while (!rest_of_text.empty()) {
     ++line_number;
-    const size_t newline = text.find('\n');
-    std::string_view line = text.substr(0, newline);
-    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+    const size_t newline = rest_of_text.find('\n');
+    std::string_view line = rest_of_text.substr(0, newline);
+    rest_of_text.remove_prefix(newline == std::string_view::npos ? rest_of_text.size()
+                                                                 : newline + 1);
+    if (line.size() > kMaxScriptLine) {
+      return fail("longer than " + std::to_string(kMaxScriptLine) + " bytes");
+    }
 
     std::string_view rest = TrimLeft(line);
     if (rest.empty() || rest.front() == '#') continue;
@@ -103,8 +285,9 @@ bool ParseKeyScript(std::string_view text, std::vector<ScriptEvent>* events, std
       uint64_t value = 0;
       if (!ParseTicks(when.substr(1), &value)) return fail("bad tick " + QuotedValue(when));
       if (when.front() == '@') {
-        if (value < previous)
+        if (value < previous) {
           return fail("time " + QuotedValue(when) + " before the previous line's");
+        }
         tick = value;
       } else {
         tick = previous + value;
@@ -123,42 +306,35 @@ bool ParseKeyScript(std::string_view text, std::vector<ScriptEvent>* events, std
       while (!typed.empty() && typed.back() == '\r') typed.remove_suffix(1);
       if (typed.empty()) return fail("missing argument");
       for (size_t i = 0; i < typed.size(); ++i) {
-        bool shifted = false;
-        const Key key = KeyForCharacter(typed[i], &shifted);
-        if (key == kNoKey || typed[i] < ' ' || typed[i] > '~') {
+        if (KeyForTyping(typed[i]).key == kNoKey) {
           return fail("cannot type character " + QuotedValue(typed.substr(i, 1)));
         }
-        const uint64_t down = tick + i;
-        if (shifted) add(down, ScriptAction::kPress, lshift);
-        add(down, ScriptAction::kPress, key);
-        add(down + 1, ScriptAction::kRelease, key);
-        if (shifted) add(down + 1, ScriptAction::kRelease, lshift);
       }
+      add(tick, LineAction::kType, 0, typed);
       previous = tick;
       continue;
     }
 
     const std::string_view argument = NextWord(&rest);
-    if (!TrimRight(rest).empty())
+    if (!TrimRight(rest).empty()) {
       return fail("unexpected " + QuotedValue(TrimRight(TrimLeft(rest))));
+    }
 
     if (SameWord(action, "press") || SameWord(action, "release") || SameWord(action, "tap")) {
       if (argument.empty()) return fail("missing argument");
       const Key key = KeyFromName(argument);
       if (key == kNoKey) return fail("unknown key name " + QuotedValue(argument));
-      if (SameWord(action, "release")) {
-        add(tick, ScriptAction::kRelease, key);
-      } else {
-        add(tick, ScriptAction::kPress, key);
-        if (SameWord(action, "tap")) add(tick + 1, ScriptAction::kRelease, key);
-      }
+      const LineAction which = SameWord(action, "press")     ? LineAction::kPress
+                               : SameWord(action, "release") ? LineAction::kRelease
+                                                             : LineAction::kTap;
+      add(tick, which, static_cast<uint8_t>(key));
     } else if (SameWord(action, "byte")) {
       if (argument.empty()) return fail("missing argument");
       if (argument.size() != 2 || HexDigit(argument[0]) < 0 || HexDigit(argument[1]) < 0) {
         return fail("bad hex byte " + QuotedValue(argument));
       }
-      add(tick, ScriptAction::kByte);
-      out.back().byte = static_cast<uint8_t>(HexDigit(argument[0]) * 16 + HexDigit(argument[1]));
+      add(tick, LineAction::kByte,
+          static_cast<uint8_t>(HexDigit(argument[0]) * 16 + HexDigit(argument[1])));
     } else if (SameWord(action, "snap")) {
       if (argument.empty()) return fail("missing argument");
       // The name must stay inside the snapshot prefix's folder.
@@ -170,20 +346,51 @@ bool ParseKeyScript(std::string_view text, std::vector<ScriptEvent>* events, std
       if (argument.find('\0') != std::string_view::npos) {
         return fail("snapshot name " + QuotedValue(argument) + " must not hold a 0 byte");
       }
-      add(tick, ScriptAction::kSnap);
-      out.back().name = argument;
+      add(tick, LineAction::kSnap, 0, argument);
     } else if (SameWord(action, "close")) {
       if (!argument.empty()) return fail("unexpected " + QuotedValue(argument));
-      add(tick, ScriptAction::kClose);
+      add(tick, LineAction::kClose);
     } else {
       return fail("unknown action " + QuotedValue(action));
     }
     previous = tick;
   }
+  *script = std::move(out);
+  return true;
+}
 
-  std::stable_sort(out.begin(), out.end(),
-                   [](const ScriptEvent& a, const ScriptEvent& b) { return a.tick < b.tick; });
-  *events = std::move(out);
+void StartTimeline(const KeyScript* script, ScriptTimeline* timeline) {
+  ScriptTimeline& t = *timeline;
+  t.script = script;
+  t.next_line = 0;
+  t.active.clear();
+  t.position = 0;
+  t.step = 0;
+  t.done = script->lines.empty();
+  if (t.done) return;
+  t.tick = script->lines.front().tick;
+  while (t.next_line < script->lines.size() && script->lines[t.next_line].tick == t.tick) {
+    t.active.push_back(static_cast<uint32_t>(t.next_line++));
+  }
+}
+
+bool NextEventTick(const ScriptTimeline& timeline, uint64_t* tick) {
+  if (timeline.done) return false;
+  *tick = timeline.tick;
+  return true;
+}
+
+bool TakeEvent(ScriptTimeline* timeline, ScriptEvent* event) {
+  ScriptTimeline& t = *timeline;
+  if (t.done) return false;
+  ScriptEvent events[4];
+  const ScriptLine& line = t.script->lines[t.active[t.position]];
+  const int count = LineEvents(*t.script, line, t.tick - line.tick, events);
+  *event = events[t.step];
+  if (++t.step == count) {
+    t.step = 0;
+    if (++t.position == t.active.size()) NextTick(&t);
+  }
   return true;
 }
 

@@ -18,16 +18,18 @@ namespace {
 // A run still waiting this long after its last event is stuck.
 constexpr uint64_t kIdleLimitNs = 3600ULL * kNsPerSecond;
 
-std::vector<ScriptEvent> g_events;
-size_t g_next = 0;
+KeyScript g_script;
+ScriptTimeline g_timeline;
 uint64_t g_now = 0;
 
-uint64_t EventTime(const ScriptEvent& e) {
-  return RetraceStart(e.tick);
+uint64_t IdleLimit() {
+  return (g_script.lines.empty() ? 0 : RetraceStart(g_script.last_tick)) + kIdleLimitNs;
 }
 
-uint64_t IdleLimit() {
-  return (g_events.empty() ? 0 : EventTime(g_events.back())) + kIdleLimitNs;
+// The time of the next scripted event, kForever when none is left.
+uint64_t NextEventTime() {
+  uint64_t tick = 0;
+  return NextEventTick(g_timeline, &tick) ? RetraceStart(tick) : kForever;
 }
 
 [[noreturn]] void Exhausted() {
@@ -53,7 +55,7 @@ void Deliver(const ScriptEvent& e) {
       DeliverByte(e.byte);
       break;
     case ScriptAction::kSnap:
-      WriteSnapshot(e.name);
+      WriteSnapshot(std::string(e.name));
       break;
     case ScriptAction::kClose:
       DeliverClose();
@@ -74,13 +76,14 @@ uint64_t Now() {
 void Sleep(uint64_t deadline, bool wake_on_input) {
   const uint64_t limit = IdleLimit();
   const uint64_t until = deadline < limit ? deadline : limit;
-  while (g_next < g_events.size() && EventTime(g_events[g_next]) <= until) {
+  while (NextEventTime() <= until) {
     // Every event of one time, in script order, before the program runs on.
-    const uint64_t time = EventTime(g_events[g_next]);
+    // An event is taken before it is delivered: an ending that waits again
+    // from inside it goes on with the next one.
+    const uint64_t time = NextEventTime();
     if (time > g_now) g_now = time;
-    while (g_next < g_events.size() && EventTime(g_events[g_next]) == time) {
-      Deliver(g_events[g_next++]);
-    }
+    ScriptEvent event;
+    while (NextEventTime() == time && TakeEvent(&g_timeline, &event)) Deliver(event);
     if (wake_on_input || CloseRequested()) return;
   }
   if (deadline > limit) Exhausted();
@@ -97,9 +100,9 @@ constexpr Backend kNone = {"none", OpenNoAdapter, Now, Sleep, Poll, Present, Ton
 
 }  // namespace
 
-void SetKeyScript(std::vector<ScriptEvent> events) {
-  g_events = std::move(events);
-  g_next = 0;
+void SetKeyScript(KeyScript script) {
+  g_script = std::move(script);
+  StartTimeline(&g_script, &g_timeline);
   g_now = 0;
 }
 

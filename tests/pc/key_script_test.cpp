@@ -1,6 +1,9 @@
-// The key-script language: times, the expansion of tap and type into single
-// presses and releases, and the errors with their line numbers.
+// Key scripts: the file that may be one, the language's times, the timeline
+// of single presses and releases that tap and type give, and the errors
+// with their line numbers.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -15,14 +18,20 @@ namespace {
 using pc::detail::ScriptAction;
 using pc::detail::ScriptEvent;
 
-// Events written back compactly: "TICK press NAME", "TICK release NAME",
-// "TICK byte HH", "TICK snap NAME", "TICK close".
+// The delivered timeline written back compactly: "TICK press NAME", "TICK
+// release NAME", "TICK byte HH", "TICK snap NAME", "TICK close".
 std::vector<std::string> Parse(const std::string& script) {
-  std::vector<ScriptEvent> events;
+  pc::detail::KeyScript parsed;
   std::string error;
-  EXPECT_TRUE(pc::detail::ParseKeyScript(script, &events, &error)) << error;
+  EXPECT_TRUE(pc::detail::ParseKeyScript(script, &parsed, &error)) << error;
+  pc::detail::ScriptTimeline timeline;
+  pc::detail::StartTimeline(&parsed, &timeline);
   std::vector<std::string> out;
-  for (const ScriptEvent& e : events) {
+  ScriptEvent e;
+  uint64_t tick = 0;
+  while (pc::detail::NextEventTick(timeline, &tick)) {
+    EXPECT_TRUE(pc::detail::TakeEvent(&timeline, &e));
+    EXPECT_EQ(e.tick, tick);
     std::string line = std::to_string(e.tick) + " ";
     switch (e.action) {
       case ScriptAction::kPress:
@@ -38,7 +47,7 @@ std::vector<std::string> Parse(const std::string& script) {
         break;
       }
       case ScriptAction::kSnap:
-        line += "snap " + e.name;
+        line += "snap " + std::string(e.name);
         break;
       case ScriptAction::kClose:
         line += "close";
@@ -46,6 +55,7 @@ std::vector<std::string> Parse(const std::string& script) {
     }
     out.push_back(line);
   }
+  EXPECT_FALSE(pc::detail::TakeEvent(&timeline, &e));
   return out;
 }
 
@@ -66,6 +76,16 @@ TEST(KeyScript, TapAndTypeInterleaveWithLaterLinesByTime) {
   EXPECT_EQ(Parse("@10 tap A\n@11 press B\n"), (Lines{"10 press A", "11 release A", "11 press B"}));
   EXPECT_EQ(Parse("@5 type ab\n@6 byte 42\n"),
             (Lines{"5 press A", "6 release A", "6 press B", "6 byte 42", "7 release B"}));
+}
+
+TEST(KeyScript, OverlappingLinesGiveEachTicksEventsInScriptOrder) {
+  // Two type lines and a tap under way at once: at every tick the earlier
+  // line's events come first, and a line that ends leaves the others going.
+  EXPECT_EQ(Parse("@0 type abc\n@0 type de\n@1 tap X\n@9 press Y\n"),
+            (Lines{"0 press A", "0 press D",                                             //
+                   "1 release A", "1 press B", "1 release D", "1 press E", "1 press X",  //
+                   "2 release B", "2 press C", "2 release E", "2 release X",             //
+                   "3 release C", "9 press Y"}));
 }
 
 TEST(KeyScript, TypeShiftsCapitalsAndSymbolsAndTypesBlanksAsSpace) {
@@ -121,61 +141,113 @@ TEST(KeyScript, ErrorsNameTheLine) {
       {"@1 press \x01\x7F\n", "line 1: unknown key name \"\\x01\\x7F\""},
   };
   for (const Case& c : cases) {
-    std::vector<ScriptEvent> events;
+    pc::detail::KeyScript parsed;
     std::string error;
-    EXPECT_FALSE(pc::detail::ParseKeyScript(c.script, &events, &error)) << c.script;
+    EXPECT_FALSE(pc::detail::ParseKeyScript(c.script, &parsed, &error)) << c.script;
     EXPECT_EQ(error, c.error) << c.script;
   }
 }
 
+TEST(KeyScript, LongLinesAreRefusedWithTheirNumber) {
+  const std::string longest = "@1 type " + std::string(4096 - 8, 'a');
+  const std::string comment = "#" + std::string(4096, ' ');  // 4,097 bytes
+  struct Case {
+    std::string script;
+    const char* error;  // "" when it parses
+  };
+  const Case cases[] = {
+      {longest + "\n", ""},
+      {longest, ""},  // without a last line end
+      {"@0 tap A\n" + longest + "b\n", "line 2: longer than 4096 bytes"},
+      {"\n\n" + comment + "\n@1 tap A\n", "line 3: longer than 4096 bytes"},
+      // A carriage return before the line end counts.
+      {longest + "\r\n", "line 1: longer than 4096 bytes"},
+  };
+  for (const Case& c : cases) {
+    pc::detail::KeyScript parsed;
+    std::string error;
+    EXPECT_EQ(pc::detail::ParseKeyScript(c.script, &parsed, &error), *c.error == '\0')
+        << c.script.size();
+    EXPECT_EQ(error, c.error) << c.script.size();
+  }
+}
+
 TEST(KeyScript, AQuotedPieceOfTheScriptIsCutAfter80Characters) {
-  std::vector<ScriptEvent> events;
+  pc::detail::KeyScript parsed;
   std::string error;
   EXPECT_FALSE(
-      pc::detail::ParseKeyScript("@1 press " + std::string(2000, 'k') + "\n", &events, &error));
+      pc::detail::ParseKeyScript("@1 press " + std::string(2000, 'k') + "\n", &parsed, &error));
   EXPECT_EQ(error, "line 1: unknown key name \"" + std::string(80, 'k') + "...\"");
 }
 
 TEST(KeyScript, SnapshotNameWithAZeroByteIsRefused) {
   const std::string script("@1 snap a\0b\n", 12);
-  std::vector<ScriptEvent> events;
+  pc::detail::KeyScript parsed;
   std::string error;
-  EXPECT_FALSE(pc::detail::ParseKeyScript(script, &events, &error));
+  EXPECT_FALSE(pc::detail::ParseKeyScript(script, &parsed, &error));
   EXPECT_EQ(error, "line 1: snapshot name \"a\\x00b\" must not hold a 0 byte");
 }
 
-TEST(KeyScriptDeathTest, BadScriptIsRefusedAtStartWithExitCode125) {
+void WriteFile(const std::string& path, const std::string& text) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+}
+
+TEST(KeyScriptFile, ARegularFileUpTo16MiBIsReadWhole) {
   const std::string dir = pc_test::TempDir();
-  const std::string path = dir + "bad.keys";
-  {
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("@1 press A\n@2 press Nokey\n", f);
-    std::fclose(f);
+  // Exactly the largest script, comment lines to the last byte.
+  std::string largest;
+  while (largest.size() < pc::detail::kMaxScriptBytes) largest += "# a comment line\n";
+  largest.resize(pc::detail::kMaxScriptBytes - 1);
+  largest += '\n';
+  WriteFile(dir + "largest.keys", largest);
+  ASSERT_EQ(symlink((dir + "largest.keys").c_str(), (dir + "link.keys").c_str()), 0);
+  for (const char* name : {"largest.keys", "link.keys"}) {
+    std::string text, error;
+    EXPECT_TRUE(pc::detail::ReadScriptFile(dir + name, &text, &error)) << name << ": " << error;
+    EXPECT_EQ(text.size(), largest.size()) << name;
+    EXPECT_TRUE(text == largest) << name;
   }
+}
+
+TEST(KeyScriptDeathTest, BadScriptIsRefusedAtStartWithOneLineAndExitCode125) {
+  const std::string dir = pc_test::TempDir();
+  WriteFile(dir + "bad.keys", "@1 press A\n@2 press Nokey\n");
+  WriteFile(dir + "long.keys", "@1 press A\n# fine\n@2 type " + std::string(5000, 'x') + "\n");
+  // One byte over the limit; sparse, so it costs no disk.
+  WriteFile(dir + "big.keys", "");
+  ASSERT_EQ(truncate((dir + "big.keys").c_str(), pc::detail::kMaxScriptBytes + 1), 0);
+  ASSERT_EQ(mkfifo((dir + "fifo").c_str(), 0600), 0);  // no writer: opening it would wait
+  const std::string quoted_dir = "\"" + dir;
+  struct Case {
+    std::string path;
+    std::string message;  // a regular expression for the whole of standard error
+  };
+  const Case cases[] = {
+      {dir + "bad.keys", "^PCHOST_KEYS: line 2: unknown key name \"Nokey\"\n$"},
+      {dir + "long.keys", "^PCHOST_KEYS: line 3: longer than 4096 bytes\n$"},
+      {dir + "missing.keys", "^PCHOST_KEYS: cannot read " + quoted_dir + "missing.keys\"\n$"},
+      {dir, "^PCHOST_KEYS: " + quoted_dir + "\" is not a regular file\n$"},
+      {dir + "fifo", "^PCHOST_KEYS: " + quoted_dir + "fifo\" is not a regular file\n$"},
+      {"/dev/zero", "^PCHOST_KEYS: \"/dev/zero\" is not a regular file\n$"},
+      {dir + "big.keys", "^PCHOST_KEYS: " + quoted_dir + "big.keys\" is larger than 16 MiB\n$"},
+  };
   char name[] = "prog";
   char* argv[] = {name, nullptr};
-  EXPECT_EXIT(
-      {
-        pc_test::SetEnv("PCHOST_VIDEO", "headless");
-        pc_test::SetEnv("PCHOST_KEYS", path);
-        pc::Start(1, argv);
-      },
-      testing::ExitedWithCode(125), "^PCHOST_KEYS: line 2: unknown key name \"Nokey\"\n$");
-  EXPECT_EXIT(
-      {
-        pc_test::SetEnv("PCHOST_VIDEO", "headless");
-        pc_test::SetEnv("PCHOST_KEYS", dir + "missing.keys");
-        pc::Start(1, argv);
-      },
-      testing::ExitedWithCode(125), "^PCHOST_KEYS: cannot read \".*missing.keys\"\n$");
-  EXPECT_EXIT(
-      {
-        pc_test::SetEnv("PCHOST_VIDEO", "headless");
-        pc_test::SetEnv("PCHOST_KEYS", dir);  // a folder
-        pc::Start(1, argv);
-      },
-      testing::ExitedWithCode(125), "^PCHOST_KEYS: cannot read \".*\"\n$");
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          pc_test::SetEnv("PCHOST_VIDEO", "headless");
+          pc_test::SetEnv("PCHOST_KEYS", c.path);
+          pc::Start(1, argv);
+          std::fputs("started\n", stderr);
+          pc::Exit(0);
+        },
+        testing::ExitedWithCode(125), c.message)
+        << c.path;
+  }
 }
 
 }  // namespace

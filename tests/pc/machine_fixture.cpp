@@ -27,10 +27,10 @@ void Record() {
 }  // namespace
 
 void FreshMachine(const std::string& script) {
-  std::vector<pc::detail::ScriptEvent> events;
+  pc::detail::KeyScript parsed;
   std::string error;
-  ASSERT_TRUE(pc::detail::ParseKeyScript(script, &events, &error)) << error;
-  pc::detail::SetKeyScript(std::move(events));
+  ASSERT_TRUE(pc::detail::ParseKeyScript(script, &parsed, &error)) << error;
+  pc::detail::SetKeyScript(std::move(parsed));
   pc::detail::ResetMachine();
   pc::ExitProc = nullptr;
   g_received.clear();
