@@ -2,7 +2,11 @@
 // close requests (window, script, SIGINT, SIGTERM) and the layer's failures.
 #include "pc/host.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +39,30 @@ std::atomic<bool> g_signal_close{false};
 int g_delivery_depth = 0;
 
 SnapshotHook g_snapshot_hook = nullptr;
+
+// Descriptors 0, 1 and 2 that the parent left closed get /dev/null before
+// anything opens a file. Otherwise the first file or socket opened takes the
+// lowest free number: the display's connection would be polled as the
+// keyboard, or a file would receive the program's output. End of input then
+// counts as Esc, as for any input that ends.
+void OpenClosedStandardDescriptors(int, char**, char**) {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // Every lower number is open by now, so this is the number given.
+    const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
+// Run from the executable's pre-initialisation array: before the shared
+// libraries' initialisers (SDL, the X and GL libraries, the sanitizers'
+// own files aside) and the program's static objects, which may open files
+// long before pc::Start.
+[[gnu::used, gnu::section(".preinit_array")]] void (*g_open_standard_descriptors)(
+    int, char**, char**) = OpenClosedStandardDescriptors;
 
 void OnSignal(int signal_number) {
   // A second signal before the program reached the layer again means the

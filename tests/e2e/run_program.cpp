@@ -49,6 +49,7 @@ RunResult RunProgram(const std::string& path, const RunOptions& options) {
     dup2(err_pipe[1], 2);
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
       close(fd);
+    if (options.closed_descriptor >= 0) close(options.closed_descriptor);
     if (chdir(dir.c_str()) != 0) _exit(126);
     std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "HOME=" + dir};
     if (const char* tmp = std::getenv("TMPDIR"))

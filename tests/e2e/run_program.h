@@ -22,6 +22,7 @@ struct RunOptions {
   std::string working_dir;                               // "" = a fresh temporary folder
   std::string input;                                     // standard input ("" = empty)
   int timeout_seconds = 120;                             // killed after that: exit_code -2
+  int closed_descriptor = -1;  // 0, 1 or 2: started with that one closed (its text stays "")
 };
 
 RunResult RunProgram(const std::string& path, const RunOptions& options);

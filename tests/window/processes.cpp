@@ -49,7 +49,7 @@ std::vector<std::string> ChildEnvironment(const Environment& extra) {
 }
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int stdin_fd,
-            int stdout_fd, bool quiet) {
+            int stdout_fd, bool quiet, int closed_fd) {
   std::vector<char*> args, vars;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   for (const std::string& v : env) vars.push_back(const_cast<char*>(v.c_str()));
@@ -64,6 +64,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   dup2(stdin_fd >= 0 ? stdin_fd : null_fd, 0);
   dup2(stdout_fd >= 0 ? stdout_fd : null_fd, 1);
   if (quiet) dup2(null_fd, 2);
+  if (closed_fd >= 0) close(closed_fd);
   execve(args[0], args.data(), vars.data());
   execvpe(args[0], args.data(), vars.data());
   _exit(127);

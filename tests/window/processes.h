@@ -19,9 +19,10 @@ std::vector<std::string> ChildEnvironment(const Environment& extra);
 
 // Starts `argv` with that environment; standard input from `stdin_fd` (-1:
 // /dev/null), standard output into `stdout_fd` (-1: /dev/null), standard
-// error kept or, when `quiet`, thrown away.
+// error kept or, when `quiet`, thrown away; then descriptor `closed_fd` (0,
+// 1 or 2; -1: none) closed, as a shell's `<&-` leaves it.
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            int stdin_fd = -1, int stdout_fd = -1, bool quiet = false);
+            int stdin_fd = -1, int stdout_fd = -1, bool quiet = false, int closed_fd = -1);
 
 // The exit code, 128 + signal when killed, -1 after `timeout_ms` (the child
 // is then killed and reaped).

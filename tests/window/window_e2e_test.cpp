@@ -309,6 +309,27 @@ TEST_F(WindowBackend, FocusLossReleasesHeldKeys) {
 }
 #endif
 
+TEST_F(WindowBackend, ClosedStandardDescriptorIsDevNull) {
+  // Started with descriptor 0, 1 or 2 closed, the program finds /dev/null
+  // there, not the display's connection: the BIOS key read from the
+  // terminal (no window open) sees the end of input and gets Esc at once,
+  // nothing is written into the connection, and the window's keys come.
+  for (const int closed : {0, 1, 2}) {
+    SCOPED_TRACE("descriptor " + std::to_string(closed) + " closed");
+    const pid_t bios = Spawn({PROBE, "bios"}, Env(), -1, -1, false, closed);
+    EXPECT_EQ(WaitExit(bios, 20000), 0);
+    const pid_t probe = Spawn({PROBE, "key"}, Env(), -1, -1, false, closed);
+    const std::string window = FindWindow();
+    ASSERT_FALSE(window.empty()) << "the probe's window did not appear";
+    const std::string link = "/proc/" + std::to_string(probe) + "/fd/" + std::to_string(closed);
+    char target[64] = {};
+    EXPECT_GT(readlink(link.c_str(), target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "/dev/null");
+    SendKeys(window, {"key", "a"});
+    EXPECT_EQ(WaitExit(probe, 20000), 0x1E);
+  }
+}
+
 TEST(WindowBackendWithoutDisplay, AdapterCountsAsAbsent) {
   const std::vector<std::string> env =
       ChildEnvironment({{"PCHOST_VIDEO", "window"}, {"SDL_AUDIODRIVER", "dummy"}});

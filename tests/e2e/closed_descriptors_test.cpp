@@ -1,0 +1,89 @@
+// Started with standard input, output or error closed (a script's `<&-`,
+// `>&-`, `2>&-`), the programs run as with /dev/null there: the files they
+// write (snapshots, the score table) receive none of their output, and the
+// ends and exit codes are the usual ones.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "tests/e2e/kw_run.h"
+
+namespace {
+
+constexpr int kClosed[] = {0, 1, 2};
+
+e2e::RunResult RunWithClosed(const std::string& program, int closed,
+                             const std::vector<std::string>& args, const std::string& dir,
+                             const std::string& keys) {
+  e2e::WriteFile(dir + "/keys", keys);
+  e2e::RunOptions options;
+  options.args = args;
+  options.working_dir = dir;
+  options.closed_descriptor = closed;
+  options.timeout_seconds = 60;
+  options.env = {{"PCHOST_VIDEO", "headless"},
+                 {"PCHOST_KEYS", dir + "/keys"},
+                 {"PCHOST_SNAPSHOT", dir + "/snap-"},
+                 {"PCHOST_SNAPSHOT_EXIT", "exit"}};
+  return e2e::RunProgram(kwtest::Program(program), options);
+}
+
+TEST(ClosedDescriptors, KwMessageScreenAndPicture) {
+  for (const int closed : kClosed) {
+    SCOPED_TRACE("descriptor " + std::to_string(closed) + " closed");
+    const std::string dir = kwtest::RunDirs.Make();
+    // The missing picture's message waits for its key.
+    const e2e::RunResult missing = RunWithClosed("kw", closed, {"nothere"}, dir, "@10 tap Esc\n");
+    EXPECT_EQ(missing.exit_code, 1) << missing.err;
+    EXPECT_EQ(missing.err, "");
+    if (closed != 1) {
+      EXPECT_NE(missing.out.find("The requestred .gif is not present"), std::string::npos);
+    }
+    const std::string exit_screen = e2e::ReadFile(dir + "/snap-exit.txt");
+    EXPECT_NE(exit_screen.find("The requestred .gif is not present"), std::string::npos);
+    // A picture, a snapshot of it, the key's code.
+    e2e::WriteFile(dir + "/pic.gif", kwtest::Fixture("kw_small.gif"));
+    const e2e::RunResult shown =
+        RunWithClosed("kw3", closed, {"pic"}, dir, "@20 snap shown\n@30 tap 2\n");
+    EXPECT_EQ(shown.exit_code, 2) << shown.err;
+    EXPECT_EQ(shown.out + shown.err, "");
+    e2e::IndexedImage image;
+    EXPECT_TRUE(e2e::ReadIndexedPng(dir + "/snap-shown.png", &image));
+    EXPECT_EQ(image.width, 320);
+  }
+}
+
+TEST(ClosedDescriptors, ExhaustedScriptStillEndsWith124) {
+  for (const int closed : kClosed) {
+    SCOPED_TRACE("descriptor " + std::to_string(closed) + " closed");
+    const e2e::RunResult run = RunWithClosed("kw", closed, {}, kwtest::RunDirs.Make(), "");
+    EXPECT_EQ(run.exit_code, 124);
+    EXPECT_EQ(run.err, closed == 2 ? "" : "headless: key script exhausted\n");
+  }
+}
+
+TEST(ClosedDescriptors, GameWritesItsTableAndExitScreenWhole) {
+  for (const int closed : kClosed) {
+    SCOPED_TRACE("descriptor " + std::to_string(closed) + " closed");
+    const std::string dir = kwtest::RunDirs.Make();
+    e2e::WriteFile(dir + "/VORBLIX.EXE", e2e::ReadFile(kwtest::Program("vorblix")));
+    chmod((dir + "/VORBLIX.EXE").c_str(), 0755);
+    // Esc ends the game; Esc held on the table, released, ends the program.
+    const e2e::RunResult run = RunWithClosed(dir + "/VORBLIX.EXE", closed, {}, dir,
+                                             "@20 tap Space\n@60 press Esc\n@80 release Esc\n");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    if (closed != 1) {
+      EXPECT_NE(run.out.find("VORBLIX version"), std::string::npos) << run.out;
+    }
+    EXPECT_EQ(e2e::ReadFile(dir + "/VORBLIX.HIS").size(), 1020u);
+    const std::string exit_screen = e2e::ReadFile(dir + "/snap-exit.txt");
+    EXPECT_NE(exit_screen.find("This game is freeware!"), std::string::npos);
+    const std::string last_line = "\ncursor 1 8\n";
+    ASSERT_GE(exit_screen.size(), last_line.size());
+    EXPECT_EQ(exit_screen.substr(exit_screen.size() - last_line.size()), last_line);
+  }
+}
+
+}  // namespace
