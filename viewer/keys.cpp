@@ -4,6 +4,7 @@
 #include "viewer/keys.h"
 
 #include "pc/dos.h"
+#include "pc/host.h"
 #include "pc/keyboard.h"
 #include "viewer/kw.h"
 
@@ -18,6 +19,11 @@ constexpr uint8_t kEnter = 13;
   RestoreTextMode();
   ExitCode = code;
   FinishRun();
+}
+
+// What a close at the picture comes to: its Esc.
+[[noreturn]] void EndAsClosed() {
+  EndWith(0);
 }
 
 }  // namespace
@@ -50,11 +56,18 @@ void WriteDecimal(uint16_t value) {
 }
 
 void RunKeyboardTest() {
+  // A close during the test (a signal, the window's close button, the
+  // script's close) ends KW, as one at the picture does; made into an Esc it
+  // would end only the test, and the picture would wait for another.
+  pc::SetCloseHandler(EndAsClosed);
   for (;;) {
     pc::WriteString("\r\nTest de clavier:\r\n$");
     const uint16_t key = pc::ReadKey();
     const uint8_t character = static_cast<uint8_t>(key);
-    if (character == kEsc) return;
+    if (character == kEsc) {
+      pc::SetCloseHandler(nullptr);
+      return;
+    }
     pc::WriteString("AL=$");
     WriteDecimal(character);
     pc::WriteString(",AH=$");

@@ -7,6 +7,7 @@
 namespace kw {
 
 [[noreturn]] void WaitForChoice();
+// Returns at Esc; a close request during the test ends the run with 0.
 void RunKeyboardTest();
 void WriteDecimal(uint16_t value);
 

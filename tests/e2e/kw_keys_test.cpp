@@ -98,6 +98,19 @@ TEST(KwKeys, KeyboardTestShowsEachKeyUntilEsc) {
   EXPECT_EQ(run.result.exit_code, 2);
 }
 
+TEST(KwKeys, CloseDuringTheKeyboardTestEndsKwAsAtThePicture) {
+  const std::string heading = "\r\nTest de clavier:\r\n";
+  const auto run = RunKw({.args = {"&", "menu"},
+                          .keys = "@5 tap A\n@10 close\n@20 snap after\n@30 tap 2\n",
+                          .files = {{"menu.gif", Fixture("kw_small.gif")}},
+                          .program = "kw8"});
+  EXPECT_EQ(run.result.exit_code, 0);
+  EXPECT_EQ(run.result.out, heading + "AL=97,AH=30" + heading);
+  // The picture never came: the snapshot is of the text screen.
+  EXPECT_TRUE(Exists(run.Snapshot("after", ".txt")));
+  EXPECT_FALSE(Exists(run.Snapshot("after", ".png")));
+}
+
 TEST(KwKeys, KeyboardTestAloneEndsWithTheMissingPicture) {
   const auto run = RunKw({.args = {"&"}, .keys = "@5 tap Esc\n@10 tap Esc\n", .program = "kw8"});
   EXPECT_EQ(run.result.exit_code, 1);

@@ -2,8 +2,8 @@
 // key, in the keyboard test and in the drain before the end. A close request
 // (signal, close button, the script's close) counts as Esc: 0 at the
 // picture, the message's 1 at a message screen, and the code already chosen
-// in the drain. The terminal, the folder and the process table are left as
-// they were.
+// in the drain; in the keyboard test it ends KW as at the picture, with 0.
+// The terminal, the folder and the process table are left as they were.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -92,9 +92,10 @@ TEST(KwWaysOutTerminal, MessageScreenWaitingForItsKey) {
   }
 }
 
-TEST(KwWaysOutTerminal, KeyboardTestThenMissingPicture) {
-  // The test ends like Esc; the name is then empty, so the missing-picture
-  // message waits for its key, and the second way out ends it.
+TEST(KwWaysOutTerminal, KeyboardTestEndsAtEscOrEndsKwAtASignal) {
+  // Esc ends the test; the name is then empty, so the missing-picture
+  // message waits for its key. A signal ends KW as at the picture: code 0,
+  // no message.
   for (const Ending& ending : kEndings) {
     SCOPED_TRACE(ending.how);
     const Outcome outcome = RunKw("kw", {"&"}, kTerminalOnly, [&](TerminalRun* run) {
@@ -106,11 +107,12 @@ TEST(KwWaysOutTerminal, KeyboardTestThenMissingPicture) {
         kill(run->pid, ending.signal_number);
       } else {
         Type(run, "\x1b");
+        EXPECT_TRUE(WaitForOutput(run, "Press any key", 20000));
+        Type(run, "x");
       }
-      EXPECT_TRUE(WaitForOutput(run, "Press any key", 20000));
-      EndWaitingRun(run, ending);
     });
-    ExpectCleanEnd(outcome, 1);
+    ExpectCleanEnd(outcome, ending.signal_number != 0 ? 0 : 1);
+    EXPECT_EQ(outcome.output.find("Press any key") != std::string::npos, ending.signal_number == 0);
   }
 }
 
@@ -124,7 +126,8 @@ TEST(KwWaysOutHeadless, CloseAtEveryScreen) {
   } cases[] = {
       {"picture shown", "kw2", {"pic"}, "@30 close\n", 0},
       {"message screen", "kw2", {}, "@30 close\n", 1},
-      {"keyboard test", "kw2", {"&", "pic"}, "@10 tap A\n@30 close\n@60 tap 3\n", 3},
+      // The close ends KW, not just the test: the 3 never reaches the picture.
+      {"keyboard test", "kw2", {"&", "pic"}, "@10 tap A\n@30 close\n@60 tap 3\n", 0},
       // The 2 is chosen; the drain's half second is still running at 50.
       {"drain", "kw2", {"pic"}, "@30 tap 2\n@50 close\n", 2},
   };
