@@ -57,9 +57,9 @@ void OpenClosedStandardDescriptors(int, char**, char**) {
   }
 }
 
-// Run from the executable's pre-initialisation array: before the shared
-// libraries' initialisers (SDL, the X and GL libraries, the sanitizers'
-// own files aside) and the program's static objects, which may open files
+// Called from the executable's pre-initialisation array, which the loader
+// runs before the shared libraries' initialisers (SDL, the X and GL
+// libraries) and the program's static objects: any of them may open a file
 // long before pc::Start.
 [[gnu::used, gnu::section(".preinit_array")]] void (*g_open_standard_descriptors)(
     int, char**, char**) = OpenClosedStandardDescriptors;
