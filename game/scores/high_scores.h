@@ -21,8 +21,10 @@ extern uint8_t HighNames[HighScoreCount][NameLength + 1];
 extern int32_t HighScores[HighScoreCount];
 
 void MakeScoreFileName();  // sets core::ScoreFileName from pc::ProgramPath()
-// The rule itself: everything after the path's last full stop replaced by
-// HIS (VORBLIX.HIS when no full stop is left), the file name upper-cased.
+// The rule itself: everything after the last full stop of the program
+// file's own name (after the last "/" or "\") replaced by HIS, the file
+// name upper-cased; VORBLIX.HIS in the current folder when that name holds
+// no full stop.
 std::string ScoreFileNameFor(std::string_view program_path);
 
 void ResetHighScores();

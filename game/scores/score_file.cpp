@@ -143,18 +143,18 @@ void ScrambleName(uint8_t block[NameLength + 1]) {
 }
 
 std::string ScoreFileNameFor(std::string_view program_path) {
-  std::string name(program_path);
-  // The search for the full stop runs over the whole path, directory
-  // separators included: C:\V1.0\GAME gives C:\V1.HIS.
-  while (!name.empty() && name.back() != '.') name.pop_back();
-  if (name.empty()) return "VORBLIX.HIS";
+  // Only the program file's own name is searched for the full stop: a full
+  // stop in a folder's name (~/.local/bin/vorblix) is not an extension.
+  // Both separators count, so that a DOS path reads as it would on DOS.
+  const size_t separator = program_path.find_last_of("/\\");
+  const size_t name_start = separator == std::string_view::npos ? 0 : separator + 1;
+  const size_t stop = program_path.rfind('.');
+  if (stop == std::string_view::npos || stop < name_start) return "VORBLIX.HIS";
+  std::string name(program_path.substr(0, stop + 1));
   name += "HIS";
   // Only the file name is upper-cased: on a case-sensitive file system an
   // upper-cased folder would be another, usually missing, folder.
-  const size_t slash = name.rfind('/');
-  for (size_t i = slash == std::string::npos ? 0 : slash + 1; i < name.size(); ++i) {
-    name[i] = UpperCase(name[i]);
-  }
+  for (size_t i = name_start; i < name.size(); ++i) name[i] = UpperCase(name[i]);
   return name;
 }
 

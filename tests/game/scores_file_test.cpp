@@ -370,11 +370,15 @@ TEST(ScoreFileName, ExtensionReplacedByHisAndFileNameUpperCased) {
   const Case cases[] = {
       {"C:\\GAMES\\VORBLIX.EXE", "C:\\GAMES\\VORBLIX.HIS"},
       {"C:\\GAMES\\vorblix.exe", "C:\\GAMES\\VORBLIX.HIS"},
-      {"C:\\V1.0\\GAME", "C:\\V1.HIS"},  // the search crosses the separator
+      // A full stop in a folder's name is not the program's extension.
+      {"C:\\V1.0\\GAME", "VORBLIX.HIS"},
+      {"C:\\V1.0\\GAME.EXE", "C:\\V1.0\\GAME.HIS"},
       {"/home/ann/games/vorblix.exe", "/home/ann/games/VORBLIX.HIS"},
       {"/home/ann/Games.Old/blocks.bin", "/home/ann/Games.Old/BLOCKS.HIS"},
-      {"/opt/v1.0/vorblix", "/opt/V1.HIS"},
-      {"/srv/arcade.d/vorblix", "/srv/ARCADE.HIS"},
+      {"/opt/v1.0/vorblix", "VORBLIX.HIS"},
+      {"/srv/arcade.d/vorblix", "VORBLIX.HIS"},
+      {"/home/ann/.local/bin/vorblix", "VORBLIX.HIS"},
+      {"/home/ann/.local/bin/vorblix.x", "/home/ann/.local/bin/VORBLIX.HIS"},
       {"/usr/games/vorblix", "VORBLIX.HIS"},
       {"vorblix", "VORBLIX.HIS"},
       {"", "VORBLIX.HIS"},
