@@ -351,12 +351,13 @@ bool SaveHighScores() {
   if (dir < 0) return false;
   bool saved = false;
   if (!target.exists || MayWrite(dir, target.name)) {
-    RemoveLeftovers(dir, target.name);
     uint8_t data[kFileBytes];
     EncodeHighScores(data);
     bool refused = false;
     saved = ReplaceTable(dir, target, data, &refused) ||
             (!refused && target.exists && RewriteInPlace(dir, target.name, data));
+    // A save that stores nothing changes nothing else either.
+    if (saved) RemoveLeftovers(dir, target.name);
   }
   close(dir);
   return saved;
