@@ -189,6 +189,14 @@ void MakeOldFile(const std::string& path, uid_t owner, int age_seconds) {
   Own(path, owner);
 }
 
+// A fresh leftover of this host's whose writer cannot be running: no pid
+// is that high.
+std::string DeadWritersName() {
+  char host[65] = {};
+  Require(gethostname(host, sizeof host - 1) == 0);
+  return std::string(".VORBLIX.HIS.save-999999999@") + host;
+}
+
 // Lays out the folder for one kind. The player owns the folder, mine/ and
 // everything in them unless the kind says otherwise.
 void Build(Kind kind, const uint8_t* content, size_t size, bool read_only_file) {
@@ -248,6 +256,7 @@ void Build(Kind kind, const uint8_t* content, size_t size, bool read_only_file) 
   if (kind == kWithLeftovers) {
     MakeOldFile(g_dir + "/.vorblix-save-abcdef", kPlayer, 120);             // removed
     MakeOldFile(g_dir + "/.VORBLIX.HIS.save-1@elsewhere", kPlayer, 0);      // kept
+    MakeOldFile(g_dir + "/" + DeadWritersName(), kPlayer, 0);               // removed
     if (g_root) MakeOldFile(g_dir + "/.vorblix-save-ghijkl", kOther, 120);  // kept
   }
 }
@@ -334,9 +343,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       after.erase(key);
     }
     if (kind == kWithLeftovers && !read_only_folders) {
-      // The old-style leftover of the player's own, a minute old, is gone.
-      Require(after.count("./.vorblix-save-abcdef") == 0);
-      after["./.vorblix-save-abcdef"] = before.at("./.vorblix-save-abcdef");
+      // The player's old-style leftover, a minute old, is gone, and so is
+      // the one whose writer has ended.
+      for (const std::string& gone : {std::string(".vorblix-save-abcdef"), DeadWritersName()}) {
+        Require(after.count("./" + gone) == 0);
+        after["./" + gone] = before.at("./" + gone);
+      }
     }
     Require(after == before);
   }
