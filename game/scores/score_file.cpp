@@ -241,8 +241,11 @@ bool ReplaceTable(int dir, const Target& target, const uint8_t* data, bool* refu
   bool written = (!target.exists || fchmod(fd, target.mode) == 0) &&
                  WriteFully(fd, data, kFileBytes) && fsync(fd) == 0;
   if (written && !named) named = written = NameUnnamed(fd, dir, temp);
-  written = close(fd) == 0 && written;
-  if (written && renameat(dir, temp.c_str(), dir, target.name.c_str()) == 0) {
+  // Nothing between naming and renaming: that is the one instant in which
+  // a kill leaves the name behind.
+  const bool replaced = written && renameat(dir, temp.c_str(), dir, target.name.c_str()) == 0;
+  close(fd);
+  if (replaced) {
     fsync(dir);  // the rename itself is on the disk
     return true;
   }
