@@ -261,6 +261,12 @@ void Build(Kind kind, const uint8_t* content, size_t size, bool read_only_file) 
   }
 }
 
+// At the end of the run the folder goes too (the tmpfs with the namespace).
+void RemoveBase() {
+  if (g_full_disk_possible) umount2(g_base.c_str(), MNT_DETACH);
+  RemoveTree(g_base);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -276,6 +282,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_full_disk_possible = true;
   }
   g_dir = g_base + "/run";
+  std::atexit(RemoveBase);
   return 0;
 }
 
