@@ -1,11 +1,13 @@
-// The real game stopped in the middle of saving its table: killed at every
-// file operation of the save (through a preloaded shim), with a second
-// SIGTERM or a file-size limit during the write, and killed at random
-// instants over a few hundred runs. Every time the table is whole, the old
-// one or the new one, and the folder holds nothing else but, for a kill
-// between naming the new table and renaming it, one name of the killed
-// writer's own that the next save removes.
+// The real game saving its table under interruption and attack. Killed at
+// every file operation of the save (through a preloaded shim), with a second
+// SIGTERM or a file-size limit during the write, or at random instants over
+// a few hundred runs, it leaves the table whole, the old one or the new one,
+// and nothing else in the folder but, for a kill between naming the new
+// table and renaming it, one name of the killed writer's own that the next
+// save removes. Started from a shared folder with someone else's link in the
+// table's place, it leaves the linked file alone.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -236,18 +238,26 @@ TEST_F(SaveKill, SecondSigtermOrFileSizeLimitDuringTheWriteKeepsTheOldTable) {
   }
 }
 
-pid_t StartGame(const std::string& dir,
-                const std::vector<std::pair<std::string, std::string>>& env) {
+// Starts program in dir, as user (0: as this process), its standard error
+// into err.
+pid_t StartGame(const std::string& program, const std::string& dir,
+                const std::vector<std::pair<std::string, std::string>>& env, uid_t user = 0,
+                const std::string& err = "/dev/null") {
   std::vector<std::string> strings = {"PATH=/usr/bin:/bin", "HOME=" + dir};
   for (const auto& [name, value] : env) strings.push_back(name + "=" + value);
   std::vector<char*> envp;
   for (std::string& s : strings) envp.push_back(s.data());
   envp.push_back(nullptr);
-  const std::string program = dir + "/VORBLIX.EXE";
   const pid_t pid = fork();
   if (pid == 0) {
     const int null = open("/dev/null", O_RDWR);
-    for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
+    const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(err_fd, 2);
+    if (user != 0 && (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0)) {
+      _exit(125);
+    }
     if (chdir(dir.c_str()) != 0) _exit(126);
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     execve(program.c_str(), argv, envp.data());
@@ -264,7 +274,7 @@ TEST_F(SaveKill, AtRandomInstantsOfManyRunsTheTableIsOldOrNew) {
     ResetTable();
     const Clock::time_point start = Clock::now();
     int status = 0;
-    waitpid(StartGame(dir_, GameEnv()), &status, 0);
+    waitpid(StartGame(dir_ + "/VORBLIX.EXE", dir_, GameEnv()), &status, 0);
     times.push_back(Clock::now() - start);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_EQ(ReadFile(table_), new_table_);
@@ -278,7 +288,7 @@ TEST_F(SaveKill, AtRandomInstantsOfManyRunsTheTableIsOldOrNew) {
   std::set<std::string> strangers;  // names that no save of the game removes
   for (int run = 0; run < 300; ++run) {
     ResetTable();
-    const pid_t pid = StartGame(dir_, GameEnv());
+    const pid_t pid = StartGame(dir_ + "/VORBLIX.EXE", dir_, GameEnv());
     std::this_thread::sleep_for(std::chrono::microseconds(instant(random)));
     kill(pid, SIGKILL);
     int status = 0;
@@ -301,6 +311,56 @@ TEST_F(SaveKill, AtRandomInstantsOfManyRunsTheTableIsOldOrNew) {
   EXPECT_TRUE(strangers.empty()) << strangers.size() << " files of other names, first "
                                  << *strangers.begin();
   EXPECT_EQ(Entries(dir_), kOnlyTheTable);
+}
+
+// The game started from a shared folder (mode 1777) in which someone else
+// has put a link to a file of the player's in the table's place: the game
+// ends as always (exit code 0, not a word) and the file is left alone. A link
+// of the player's own is written through.
+TEST(SharedFolder, SomeoneElsesLinkInTheTablesPlaceIsNotWrittenThrough) {
+  if (geteuid() != 0) GTEST_SKIP() << "playing as another user needs root";
+  constexpr uid_t kPlayer = 65534, kOther = 4242;
+  char base[] = "/tmp/shared-XXXXXX";
+  ASSERT_NE(mkdtemp(base), nullptr);
+  const std::string dir = base;
+  chmod(dir.c_str(), 0755);
+  for (const char* folder : {"/bin", "/shared", "/home"}) fs::create_directory(dir + folder);
+  chmod((dir + "/shared").c_str(), 01777);
+  WriteFile(dir + "/bin/vorblix", ReadFile(VORBLIX));
+  chmod((dir + "/bin/vorblix").c_str(), 0755);
+  WriteFile(dir + "/game.keys", GameKeys());
+  chmod((dir + "/game.keys").c_str(), 0644);
+  const std::string notes = dir + "/home/notes";
+  WriteFile(notes, "my notes\n");
+  ASSERT_EQ(chown((dir + "/home").c_str(), kPlayer, kPlayer), 0);
+  ASSERT_EQ(chown(notes.c_str(), kPlayer, kPlayer), 0);
+  const std::string link = dir + "/shared/VORBLIX.HIS";
+  fs::create_symlink(notes, link);
+  const std::vector<std::pair<std::string, std::string>> env = {
+      {"PCHOST_VIDEO", "headless"},
+      {"PCHOST_CLOCK", "09:00:00.00"},
+      {"PCHOST_KEYS", dir + "/game.keys"},
+      {"PCHOST_SNAPSHOT", dir + "/home/snap-"}};
+
+  struct Case {
+    const char* whose;
+    uid_t link_owner;
+    bool written;
+  };
+  for (const Case& c :
+       {Case{"someone else's link", kOther, false}, Case{"the player's own link", kPlayer, true}}) {
+    WriteFile(notes, "my notes\n");
+    ASSERT_EQ(lchown(link.c_str(), c.link_owner, c.link_owner), 0);
+    int status = 0;
+    const std::string err = dir + "/err.txt";
+    waitpid(StartGame(dir + "/bin/vorblix", dir + "/shared", env, kPlayer, err), &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.whose;
+    EXPECT_EQ(ReadFile(err), "") << c.whose;
+    EXPECT_EQ(ReadFile(notes).size(), c.written ? 1020u : 9u) << c.whose;
+    EXPECT_EQ(fs::read_symlink(link), notes) << c.whose;
+    EXPECT_EQ(Entries(dir + "/shared"), std::set<std::string>{"VORBLIX.HIS"}) << c.whose;
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace
