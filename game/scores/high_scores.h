@@ -21,18 +21,22 @@ extern uint8_t HighNames[HighScoreCount][NameLength + 1];
 extern int32_t HighScores[HighScoreCount];
 
 void MakeScoreFileName();  // sets core::ScoreFileName from pc::ProgramPath()
-// The rule itself: everything after the path's last full stop replaced by
-// HIS (VORBLIX.HIS when no full stop is left), the file name upper-cased.
+// The rule itself: everything after the last full stop of the program
+// file's own name (after the last "/" or "\") replaced by HIS, the file
+// name upper-cased; VORBLIX.HIS in the current folder when that name holds
+// no full stop.
 std::string ScoreFileNameFor(std::string_view program_path);
 
 void ResetHighScores();
 // False (default table) when core::ScoreFileName cannot be opened for
 // reading and writing; entries the file does not hold whole stay default.
 bool LoadHighScores();
-// Writes a new file beside the old one and renames it over it, so the old
-// table stays whole until the new one is; in a folder that takes no new files
-// a writable file is rewritten in place. True once the new table is stored;
-// false, silently, where the file cannot be created or written.
+// Writes the table into a new file beside the old one, durably, and renames
+// it over it, so that the old table stays whole until the new one is; where
+// no new file can be written (a full disk, a folder that takes none) a
+// writable file is rewritten in place. A link at the path is written
+// through only when it is the player's own or root's. True once the new
+// table is stored; false, silently, where nothing could be written.
 bool SaveHighScores();
 void ScrambleName(uint8_t block[NameLength + 1]);
 // The file's bytes without the file: the table as a save writes it (fresh

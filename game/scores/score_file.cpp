@@ -1,14 +1,18 @@
 // The high-score file beside the program: its name, and the 1,020 bytes of
 // twelve 85-byte entries (a scrambled 81-byte name block, then the score,
-// little-endian). A save replaces the whole file or leaves it as it was.
+// little-endian). A save replaces the whole file or leaves it as it was,
+// whenever it is interrupted, and writes through no one else's link.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
-#include <cstdlib>
+#include <csignal>
 #include <cstring>
+#include <ctime>
 
 #include "game/core/main_program.h"
 #include "game/core/random.h"
@@ -18,6 +22,9 @@
 namespace vorblix::scores {
 
 namespace {
+
+constexpr int kMaxLinks = 40;  // as many as the system follows in one path
+constexpr time_t kLeftoverSeconds = 60;
 
 // Exclusive-or with a fixed sequence, so that one operation both scrambles
 // and unscrambles; no byte of it is 0, so no position is stored in clear.
@@ -45,14 +52,19 @@ size_t ReadFully(int fd, uint8_t* data, size_t count) {
   return got;
 }
 
-bool WriteFully(int fd, const uint8_t* data, size_t count) {
+// Writes until count bytes or an error; returns how many went out.
+size_t WriteCount(int fd, const uint8_t* data, size_t count) {
   size_t done = 0;
   while (done < count) {
     const ssize_t n = write(fd, data + done, count - done);
-    if (n <= 0) return false;
+    if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  return true;
+  return done;
+}
+
+bool WriteFully(int fd, const uint8_t* data, size_t count) {
+  return WriteCount(fd, data, count) == count;
 }
 
 void EncodeEntry(int i, uint8_t* out) {
@@ -84,45 +96,199 @@ void DecodeEntry(int i, const uint8_t* in) {
   HighScores[i] = static_cast<int32_t>(score);
 }
 
-// Where the table goes and with which permissions: the file a link points
-// at, or the new file. False where creating or truncating it would fail.
-bool PrepareTarget(const std::string& name, std::string* target, mode_t* mode, bool* exists) {
-  struct stat info;
-  *exists = false;
-  if (stat(name.c_str(), &info) != 0) {
-    if (errno != ENOENT) return false;
-    const mode_t mask = umask(0);
-    umask(mask);
-    *target = name;
-    *mode = 0666 & ~mask;
-    return true;
-  }
-  if (!S_ISREG(info.st_mode)) return false;
-  char resolved[PATH_MAX];
-  if (realpath(name.c_str(), resolved) == nullptr) return false;
-  const int probe = open(resolved, O_WRONLY);
-  if (probe < 0) return false;
-  close(probe);
-  *target = resolved;
-  *mode = info.st_mode & 07777;
-  *exists = true;
-  return true;
-}
-
-bool OverwriteInPlace(const std::string& target) {
-  const int fd = open(target.c_str(), O_WRONLY);
-  if (fd < 0) return false;
-  uint8_t data[kFileBytes];
-  EncodeHighScores(data);
-  bool written = WriteFully(fd, data, sizeof data) && ftruncate(fd, kFileBytes) == 0;
-  written = (close(fd) == 0) && written;
-  return written;
-}
+// Where a save puts the table: the folder and the name in it, after the
+// links at the score file's path, and the file found there.
+struct Target {
+  std::string folder;
+  std::string name;
+  bool exists = false;
+  mode_t mode = 0;  // the permissions of the file it replaces
+};
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string ReadLink(const std::string& path) {
+  char buffer[PATH_MAX];
+  const ssize_t length = readlink(path.c_str(), buffer, sizeof buffer);
+  if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return "";
+  return std::string(buffer, static_cast<size_t>(length));
+}
+
+// Follows the links at path to the file they lead to, or to where a
+// dangling one points. Only a link of the player's own (or of root's) is
+// followed: anyone who may write a shared folder may plant one there, and
+// the save must not replace whatever file of the player's it points at.
+bool FindTarget(std::string path, Target* target) {
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) {
+      if (errno != ENOENT) return false;
+      target->exists = false;
+    } else if (S_ISLNK(info.st_mode)) {
+      if (info.st_uid != geteuid() && info.st_uid != 0) return false;
+      const std::string to = ReadLink(path);
+      if (to.empty()) return false;
+      path = to.front() == '/' ? to : FolderOf(path) + "/" + to;
+      continue;
+    } else if (S_ISREG(info.st_mode)) {
+      target->exists = true;
+      target->mode = info.st_mode & 07777;
+    } else {
+      return false;
+    }
+    const size_t slash = path.rfind('/');
+    target->folder = FolderOf(path);
+    target->name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return !target->name.empty();
+  }
+  return false;
+}
+
+// The host's name as it may stand in a file name.
+std::string HostTag() {
+  char host[65] = {};
+  if (gethostname(host, sizeof host - 1) != 0) return "";
+  std::string tag(host);
+  for (char& c : tag) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!plain && c != '-' && c != '.') c = '_';
+  }
+  return tag;
+}
+
+// A new table's own name before it replaces the old one: hidden, beside the
+// table, naming the process and the host that wrote it (".VORBLIX.HIS.save-
+// 4711@box"), so that a later save can tell when its writer is gone.
+std::string WriterTag() {
+  return std::to_string(getpid()) + "@" + HostTag();
+}
+std::string LeftoverPrefix(const std::string& table) {
+  return "." + table + ".save-";
+}
+
+bool WriterGone(std::string_view tag, const std::string& host) {
+  const size_t at = tag.find('@');
+  if (at == std::string_view::npos || tag.substr(at + 1) != host) return false;
+  pid_t pid = 0;
+  const char* end = tag.data() + at;
+  const auto [stop, error] = std::from_chars(tag.data(), end, pid);
+  if (error != std::errc() || stop != end || pid <= 0) return false;
+  // This process has named nothing yet: a name with its number is older.
+  if (pid == getpid()) return true;
+  return kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Removes what interrupted saves left in the folder: the player's own new
+// tables that never got renamed, once their writer is gone or they are a
+// minute old, and the temporary files of earlier versions of the game
+// (".vorblix-save-" and six characters) once they are a minute old.
+void RemoveLeftovers(int dir, const std::string& table) {
+  const int list_fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (list_fd < 0) return;
+  DIR* list = fdopendir(list_fd);
+  if (list == nullptr) {
+    close(list_fd);
+    return;
+  }
+  const std::string prefix = LeftoverPrefix(table);
+  const std::string_view old_prefix = ".vorblix-save-";
+  const std::string host = HostTag();
+  const time_t now = time(nullptr);
+  while (const dirent* entry = readdir(list)) {
+    const std::string_view name = entry->d_name;
+    const bool ours = name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix;
+    const bool older =
+        name.size() == old_prefix.size() + 6 && name.substr(0, old_prefix.size()) == old_prefix;
+    if (!ours && !older) continue;
+    struct stat info;
+    if (fstatat(dir, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
+    const bool stale = now - info.st_mtime > kLeftoverSeconds ||
+                       (ours && WriterGone(name.substr(prefix.size()), host));
+    if (stale) unlinkat(dir, entry->d_name, 0);
+  }
+  closedir(list);
+}
+
+// Gives the unnamed file fd a name in dir. /proc is the way open to every
+// user; the descriptor alone serves where /proc is missing, for a process
+// with the privilege it needs.
+bool NameUnnamed(int fd, int dir, const std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+         linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+// The new table in a file of its own, made durable, then renamed over the
+// old one: a kill or a power cut at any instant leaves the old table or the
+// new one. The file has no name until its bytes are on the disk (where the
+// file system has unnamed files); else it is named for its writer from the
+// start. False, with nothing left behind, where any step fails; *refused
+// tells whether it was the rename (the table could be written elsewhere).
+bool ReplaceTable(int dir, const Target& target, const uint8_t* data, bool* refused) {
+  const std::string temp = LeftoverPrefix(target.name) + WriterTag();
+  bool named = false;
+  int fd = openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    fd = openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    named = fd >= 0;
+  }
+  if (fd < 0) return false;
+  bool written = (!target.exists || fchmod(fd, target.mode) == 0) &&
+                 WriteFully(fd, data, kFileBytes) && fsync(fd) == 0;
+  if (written && !named) named = written = NameUnnamed(fd, dir, temp);
+  // Nothing between naming and renaming: that is the one instant in which
+  // a kill leaves the name behind.
+  const bool replaced = written && renameat(dir, temp.c_str(), dir, target.name.c_str()) == 0;
+  close(fd);
+  if (replaced) {
+    fsync(dir);  // the rename itself is on the disk
+    return true;
+  }
+  if (named) unlinkat(dir, temp.c_str(), 0);
+  *refused = written;
+  return false;
+}
+
+// For a table that cannot be written beside the old one (a full disk, a
+// quota, a folder that takes no new files): the old file rewritten where it
+// is. Either all 1,020 bytes go in, or the bytes that went in are put back
+// as they were, with the old length.
+bool RewriteInPlace(int dir, const std::string& name, const uint8_t* data) {
+  const int fd = openat(dir, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  uint8_t old[kFileBytes];
+  size_t old_got = 0;
+  // A second name of the file could be anyone's: only a file of one name.
+  bool saved = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1;
+  if (saved) {
+    old_got = ReadFully(fd, old, sizeof old);
+    const size_t done = lseek(fd, 0, SEEK_SET) == 0 ? WriteCount(fd, data, kFileBytes) : 0;
+    saved = done == kFileBytes;
+    if (saved) {
+      saved = info.st_size <= kFileBytes || ftruncate(fd, kFileBytes) == 0;
+    } else if (done > 0 && lseek(fd, 0, SEEK_SET) == 0) {
+      WriteCount(fd, old, done < old_got ? done : old_got);
+      if (info.st_size < static_cast<off_t>(done)) ftruncate(fd, info.st_size);
+    }
+    saved = fsync(fd) == 0 && saved;
+  }
+  close(fd);
+  return saved;
+}
+
+// A file that the player may not write is kept as it is, even where the
+// folder would let a new one replace it.
+bool MayWrite(int dir, const std::string& name) {
+  const int fd = openat(dir, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
 }
 
 }  // namespace
@@ -143,18 +309,18 @@ void ScrambleName(uint8_t block[NameLength + 1]) {
 }
 
 std::string ScoreFileNameFor(std::string_view program_path) {
-  std::string name(program_path);
-  // The search for the full stop runs over the whole path, directory
-  // separators included: C:\V1.0\GAME gives C:\V1.HIS.
-  while (!name.empty() && name.back() != '.') name.pop_back();
-  if (name.empty()) return "VORBLIX.HIS";
+  // Only the program file's own name is searched for the full stop: a full
+  // stop in a folder's name (~/.local/bin/vorblix) is not an extension.
+  // Both separators count, so that a DOS path reads as it would on DOS.
+  const size_t separator = program_path.find_last_of("/\\");
+  const size_t name_start = separator == std::string_view::npos ? 0 : separator + 1;
+  const size_t stop = program_path.rfind('.');
+  if (stop == std::string_view::npos || stop < name_start) return "VORBLIX.HIS";
+  std::string name(program_path.substr(0, stop + 1));
   name += "HIS";
   // Only the file name is upper-cased: on a case-sensitive file system an
   // upper-cased folder would be another, usually missing, folder.
-  const size_t slash = name.rfind('/');
-  for (size_t i = slash == std::string::npos ? 0 : slash + 1; i < name.size(); ++i) {
-    name[i] = UpperCase(name[i]);
-  }
+  for (size_t i = name_start; i < name.size(); ++i) name[i] = UpperCase(name[i]);
   return name;
 }
 
@@ -164,7 +330,9 @@ void MakeScoreFileName() {
 
 bool LoadHighScores() {
   ResetHighScores();
-  const int fd = open(core::ScoreFileName.c_str(), O_RDWR);
+  // A device at the path must not hold the start up, nor become the
+  // terminal of the game.
+  const int fd = open(core::ScoreFileName.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat info;
   // Only a plain file: a pipe or a device could block the read forever.
@@ -180,28 +348,22 @@ bool LoadHighScores() {
 }
 
 bool SaveHighScores() {
-  std::string target;
-  mode_t mode = 0;
-  bool exists = false;
-  if (core::ScoreFileName.empty() || !PrepareTarget(core::ScoreFileName, &target, &mode, &exists)) {
-    return false;
+  Target target;
+  if (core::ScoreFileName.empty() || !FindTarget(core::ScoreFileName, &target)) return false;
+  const int dir = open(target.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  bool saved = false;
+  if (!target.exists || MayWrite(dir, target.name)) {
+    uint8_t data[kFileBytes];
+    EncodeHighScores(data);
+    bool refused = false;
+    saved = ReplaceTable(dir, target, data, &refused) ||
+            (!refused && target.exists && RewriteInPlace(dir, target.name, data));
+    // A save that stores nothing changes nothing else either.
+    if (saved) RemoveLeftovers(dir, target.name);
   }
-  std::string temp = FolderOf(target) + "/.vorblix-save-XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    // A folder that takes no new files around a file that may be written
-    // (a shared score file): rewrite that file where it is.
-    return exists && OverwriteInPlace(target);
-  }
-  uint8_t data[kFileBytes];
-  EncodeHighScores(data);
-  bool written = fchmod(fd, mode) == 0 && WriteFully(fd, data, sizeof data) && fsync(fd) == 0;
-  written = (close(fd) == 0) && written;
-  if (!written || rename(temp.c_str(), target.c_str()) != 0) {
-    unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  close(dir);
+  return saved;
 }
 
 }  // namespace vorblix::scores

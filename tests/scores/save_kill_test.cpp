@@ -1,0 +1,366 @@
+// The real game saving its table under interruption and attack. Killed at
+// every file operation of the save (through a preloaded shim), with a second
+// SIGTERM or a file-size limit during the write, or at random instants over
+// a few hundred runs, it leaves the table whole, the old one or the new one,
+// and nothing else in the folder but, for a kill between naming the new
+// table and renaming it, one name of the killed writer's own that the next
+// save removes. Started from a shared folder with someone else's link in the
+// table's place, it leaves the linked file alone.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "tests/e2e/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::ReadFile;
+using e2e::RunResult;
+using e2e::WriteFile;
+
+const std::set<std::string> kOnlyTheTable = {"VORBLIX.EXE", "VORBLIX.HIS"};
+constexpr char kLeftoverPrefix[] = ".VORBLIX.HIS.save-";
+
+// Twelve garbled names with the scores 12 down to 1: any played game enters.
+std::string OldTable() {
+  std::string table(1020, ' ');
+  for (int i = 0; i < 12; ++i) {
+    table[static_cast<size_t>(i * 85 + 81)] = static_cast<char>(12 - i);
+    for (int k = 1; k < 4; ++k) table[static_cast<size_t>(i * 85 + 81 + k)] = '\0';
+  }
+  return table;
+}
+
+// The golden full game (a name typed into the table, then Esc), without its
+// snapshots, so that the game writes nothing but its table.
+std::string GameKeys() {
+  std::istringstream golden(ReadFile(GOLDEN_GAME_KEYS));
+  std::string keys, line;
+  while (std::getline(golden, line)) {
+    if (line.find("snap") == std::string::npos) keys += line + "\n";
+  }
+  return keys;
+}
+
+std::set<std::string> Entries(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+std::set<std::string> Extras(const std::string& dir) {
+  std::set<std::string> extras = Entries(dir);
+  for (const std::string& name : kOnlyTheTable) extras.erase(name);
+  return extras;
+}
+
+class SaveKill : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = e2e::MakeTempDir();
+    side_ = e2e::MakeTempDir();
+    ASSERT_FALSE(dir_.empty());
+    ASSERT_FALSE(side_.empty());
+    table_ = dir_ + "/VORBLIX.HIS";
+    WriteFile(dir_ + "/VORBLIX.EXE", ReadFile(VORBLIX));
+    chmod((dir_ + "/VORBLIX.EXE").c_str(), 0755);
+    WriteFile(side_ + "/game.keys", GameKeys());
+    // The table a whole run makes of the old one: the game is the same
+    // every time (its clock is the script's), and so is the filler.
+    ResetTable();
+    ASSERT_EQ(Run().exit_code, 0);
+    new_table_ = ReadFile(table_);
+    ASSERT_EQ(new_table_.size(), 1020u);
+    ASSERT_NE(new_table_, old_table_);
+    ResetTable();
+  }
+  void TearDown() override {
+    fs::remove_all(dir_);
+    fs::remove_all(side_);
+  }
+
+  void ResetTable() { WriteFile(table_, old_table_); }
+
+  std::vector<std::pair<std::string, std::string>> GameEnv() const {
+    return {{"PCHOST_VIDEO", "headless"},
+            {"PCHOST_CLOCK", "09:00:00.00"},
+            {"PCHOST_KEYS", side_ + "/game.keys"},
+            {"PCHOST_SNAPSHOT", side_ + "/snap-"}};
+  }
+
+  RunResult Run(std::vector<std::pair<std::string, std::string>> extra = {}) const {
+    e2e::RunOptions options;
+    options.working_dir = dir_;
+    options.env = GameEnv();
+    if (!extra.empty()) {
+      // The sanitizers' runtime wants to be first; the shim stands before it.
+      options.env.emplace_back("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0");
+      options.env.emplace_back("LD_PRELOAD", KILL_SHIM);
+    }
+    for (auto& e : extra) options.env.push_back(std::move(e));
+    return e2e::RunProgram(dir_ + "/VORBLIX.EXE", options);
+  }
+
+  // The calls the shim counts in a whole run, as "name argument".
+  std::vector<std::string> CallLog(std::vector<std::pair<std::string, std::string>> extra) const {
+    const std::string log = side_ + "/calls.log";
+    fs::remove(log);
+    extra.emplace_back("KILL_SHIM_LOG", log);
+    EXPECT_EQ(Run(std::move(extra)).exit_code, 0);
+    std::vector<std::string> calls;
+    std::istringstream lines(ReadFile(log));
+    std::string line;
+    while (std::getline(lines, line)) calls.push_back(line.substr(line.find(' ') + 1));
+    return calls;
+  }
+
+  // After an interrupted save: the table is one of the two whole tables and
+  // the next run, a whole one, leaves nothing but the table.
+  void ExpectWholeAndCleanedUp(const std::string& what, bool* kept_old) {
+    const std::string table = ReadFile(table_);
+    EXPECT_TRUE(table == old_table_ || table == new_table_)
+        << what << ": a table of " << table.size() << " bytes, neither the old nor the new";
+    *kept_old = table == old_table_;
+    for (const std::string& extra : Extras(dir_)) {
+      EXPECT_EQ(extra.rfind(kLeftoverPrefix, 0), 0u) << what << ": left " << extra;
+    }
+    EXPECT_EQ(Run().exit_code, 0) << what;
+    EXPECT_EQ(Entries(dir_), kOnlyTheTable) << what << ": the next save cleans up";
+    EXPECT_EQ(ReadFile(table_).size(), 1020u) << what;
+  }
+
+  std::string dir_;   // the game's folder: the program, its table, nothing else
+  std::string side_;  // the key script and the shim's log
+  std::string table_;
+  const std::string old_table_ = OldTable();
+  std::string new_table_;
+};
+
+struct Mode {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> env;
+  bool unnamed;  // the file system gives unnamed files
+};
+
+const Mode kModes[] = {
+    {"unnamed files", {}, true},
+    {"no unnamed files", {{"KILL_SHIM_NO_TMPFILE", "1"}}, false},
+};
+
+TEST_F(SaveKill, AtEveryFileOperationTheTableIsOldOrNewAndNothingElseStays) {
+  for (const Mode& mode : kModes) {
+    const std::vector<std::string> calls = CallLog(mode.env);
+    ResetTable();
+    auto has = [&calls](const std::string& name) {
+      for (const std::string& call : calls) {
+        if (call.rfind(name + " ", 0) == 0) return true;
+      }
+      return false;
+    };
+    ASSERT_TRUE(has("rename")) << mode.name << ": the shim sees the save";
+    EXPECT_EQ(has("open-unnamed") && has("linkat"), mode.unnamed) << mode.name;
+
+    int old_kept = 0, new_stored = 0;
+    for (size_t n = 1; n <= calls.size(); ++n) {
+      const std::string what = std::string(mode.name) + ", killed at " + calls[n - 1];
+      auto env = mode.env;
+      env.emplace_back("KILL_SHIM_AT", std::to_string(n));
+      EXPECT_EQ(Run(env).exit_code, 128 + SIGKILL) << what;
+      // With unnamed files a name exists only between naming and renaming.
+      if (mode.unnamed && !Extras(dir_).empty()) {
+        EXPECT_EQ(calls[n - 1].rfind("rename ", 0), 0u) << what;
+      }
+      bool kept_old = false;
+      ExpectWholeAndCleanedUp(what, &kept_old);
+      ++(kept_old ? old_kept : new_stored);
+      ResetTable();
+    }
+    EXPECT_GT(old_kept, 0) << mode.name;
+    EXPECT_GT(new_stored, 0) << mode.name;
+  }
+}
+
+TEST_F(SaveKill, SecondSigtermOrFileSizeLimitDuringTheWriteKeepsTheOldTable) {
+  for (const Mode& mode : kModes) {
+    const std::vector<std::string> calls = CallLog(mode.env);
+    ResetTable();
+    size_t table_write = 0;
+    for (size_t n = 1; n <= calls.size() && table_write == 0; ++n) {
+      if (calls[n - 1].rfind("write ", 0) == 0 &&
+          calls[n - 1].find("count=1020") != std::string::npos) {
+        table_write = n;
+      }
+    }
+    ASSERT_NE(table_write, 0u) << mode.name;
+
+    // The first SIGTERM asks for the ending, which is running already; the
+    // second ends the program where it stands.
+    auto env = mode.env;
+    env.insert(env.end(), {{"KILL_SHIM_AT", std::to_string(table_write)},
+                           {"KILL_SHIM_SIGNAL", std::to_string(SIGTERM)},
+                           {"KILL_SHIM_REPEAT", "2"}});
+    EXPECT_EQ(Run(env).exit_code, 128 + SIGTERM) << mode.name;
+    bool kept_old = false;
+    ExpectWholeAndCleanedUp(std::string(mode.name) + ", second SIGTERM", &kept_old);
+    EXPECT_TRUE(kept_old) << mode.name;
+    ResetTable();
+
+    // 500 bytes of the table go out, then the next write raises SIGXFSZ.
+    e2e::RunOptions options;
+    options.working_dir = dir_;
+    options.env = GameEnv();
+    options.env.emplace_back("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0");
+    options.env.emplace_back("LD_PRELOAD", KILL_SHIM);
+    options.env.insert(options.env.end(), mode.env.begin(), mode.env.end());
+    options.args = {"--fsize=500", "--core=0", dir_ + "/VORBLIX.EXE"};
+    EXPECT_EQ(e2e::RunProgram(PRLIMIT, options).exit_code, 128 + SIGXFSZ) << mode.name;
+    ExpectWholeAndCleanedUp(std::string(mode.name) + ", file size limit", &kept_old);
+    EXPECT_TRUE(kept_old) << mode.name;
+    ResetTable();
+  }
+}
+
+// Starts program in dir, as user (0: as this process), its standard error
+// into err.
+pid_t StartGame(const std::string& program, const std::string& dir,
+                const std::vector<std::pair<std::string, std::string>>& env, uid_t user = 0,
+                const std::string& err = "/dev/null") {
+  std::vector<std::string> strings = {"PATH=/usr/bin:/bin", "HOME=" + dir};
+  for (const auto& [name, value] : env) strings.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& s : strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(err_fd, 2);
+    if (user != 0 && (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0)) {
+      _exit(125);
+    }
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    execve(program.c_str(), argv, envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+TEST_F(SaveKill, AtRandomInstantsOfManyRunsTheTableIsOldOrNew) {
+  using Clock = std::chrono::steady_clock;
+  // How long a whole run takes here, now: the instants are spread over it.
+  std::vector<Clock::duration> times;
+  for (int i = 0; i < 5; ++i) {
+    ResetTable();
+    const Clock::time_point start = Clock::now();
+    int status = 0;
+    waitpid(StartGame(dir_ + "/VORBLIX.EXE", dir_, GameEnv()), &status, 0);
+    times.push_back(Clock::now() - start);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(ReadFile(table_), new_table_);
+  }
+  std::sort(times.begin(), times.end());
+  const auto span = std::chrono::duration_cast<std::chrono::microseconds>(times[2]) * 6 / 5;
+
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<long> instant(0, span.count());
+  int killed = 0, old_kept = 0, leftovers_seen = 0;
+  std::set<std::string> strangers;  // names that no save of the game removes
+  for (int run = 0; run < 300; ++run) {
+    ResetTable();
+    const pid_t pid = StartGame(dir_ + "/VORBLIX.EXE", dir_, GameEnv());
+    std::this_thread::sleep_for(std::chrono::microseconds(instant(random)));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status)) ++killed;
+    const std::string table = ReadFile(table_);
+    ASSERT_TRUE(table == old_table_ || table == new_table_)
+        << "run " << run << ": a table of " << table.size() << " bytes";
+    if (table == old_table_) ++old_kept;
+    // A name left by a kill says whose it was; a later save removes it.
+    for (const std::string& extra : Extras(dir_)) {
+      if (extra.rfind(kLeftoverPrefix, 0) != 0) strangers.insert(extra);
+      if (extra.find(std::to_string(pid) + "@") != std::string::npos) ++leftovers_seen;
+    }
+  }
+  EXPECT_EQ(Run().exit_code, 0);
+  std::cout << killed << " of 300 runs killed (spread over " << span.count() << " us), " << old_kept
+            << " kept the old table, " << leftovers_seen << " left a name; " << Extras(dir_).size()
+            << " other files after a whole run\n";
+  EXPECT_TRUE(strangers.empty()) << strangers.size() << " files of other names, first "
+                                 << *strangers.begin();
+  EXPECT_EQ(Entries(dir_), kOnlyTheTable);
+}
+
+// The game started from a shared folder (mode 1777) in which someone else
+// has put a link to a file of the player's in the table's place: the game
+// ends as always (exit code 0, not a word) and the file is left alone. A link
+// of the player's own is written through.
+TEST(SharedFolder, SomeoneElsesLinkInTheTablesPlaceIsNotWrittenThrough) {
+  if (geteuid() != 0) GTEST_SKIP() << "playing as another user needs root";
+  constexpr uid_t kPlayer = 65534, kOther = 4242;
+  char base[] = "/tmp/shared-XXXXXX";
+  ASSERT_NE(mkdtemp(base), nullptr);
+  const std::string dir = base;
+  chmod(dir.c_str(), 0755);
+  for (const char* folder : {"/bin", "/shared", "/home"}) fs::create_directory(dir + folder);
+  chmod((dir + "/shared").c_str(), 01777);
+  WriteFile(dir + "/bin/vorblix", ReadFile(VORBLIX));
+  chmod((dir + "/bin/vorblix").c_str(), 0755);
+  WriteFile(dir + "/game.keys", GameKeys());
+  chmod((dir + "/game.keys").c_str(), 0644);
+  const std::string notes = dir + "/home/notes";
+  WriteFile(notes, "my notes\n");
+  ASSERT_EQ(chown((dir + "/home").c_str(), kPlayer, kPlayer), 0);
+  ASSERT_EQ(chown(notes.c_str(), kPlayer, kPlayer), 0);
+  const std::string link = dir + "/shared/VORBLIX.HIS";
+  fs::create_symlink(notes, link);
+  const std::vector<std::pair<std::string, std::string>> env = {
+      {"PCHOST_VIDEO", "headless"},
+      {"PCHOST_CLOCK", "09:00:00.00"},
+      {"PCHOST_KEYS", dir + "/game.keys"},
+      {"PCHOST_SNAPSHOT", dir + "/home/snap-"}};
+
+  struct Case {
+    const char* whose;
+    uid_t link_owner;
+    bool written;
+  };
+  for (const Case& c :
+       {Case{"someone else's link", kOther, false}, Case{"the player's own link", kPlayer, true}}) {
+    WriteFile(notes, "my notes\n");
+    ASSERT_EQ(lchown(link.c_str(), c.link_owner, c.link_owner), 0);
+    int status = 0;
+    const std::string err = dir + "/err.txt";
+    waitpid(StartGame(dir + "/bin/vorblix", dir + "/shared", env, kPlayer, err), &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.whose;
+    EXPECT_EQ(ReadFile(err), "") << c.whose;
+    EXPECT_EQ(ReadFile(notes).size(), c.written ? 1020u : 9u) << c.whose;
+    EXPECT_EQ(fs::read_symlink(link), notes) << c.whose;
+    EXPECT_EQ(Entries(dir + "/shared"), std::set<std::string>{"VORBLIX.HIS"}) << c.whose;
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
