@@ -311,8 +311,8 @@ void ScrambleName(uint8_t block[NameLength + 1]) {
 std::string ScoreFileNameFor(std::string_view program_path) {
   // Only the program file's own name is searched for the full stop: a full
   // stop in a folder's name (~/.local/bin/vorblix) is not an extension.
-  // Both separators count, so that a DOS path reads as it would on DOS.
-  const size_t separator = program_path.find_last_of("/\\");
+  // Only "/" separates: a backslash is an ordinary character of a name here.
+  const size_t separator = program_path.rfind('/');
   const size_t name_start = separator == std::string_view::npos ? 0 : separator + 1;
   const size_t stop = program_path.rfind('.');
   if (stop == std::string_view::npos || stop < name_start) return "VORBLIX.HIS";

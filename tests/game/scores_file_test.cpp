@@ -567,11 +567,13 @@ TEST(ScoreFileName, ExtensionReplacedByHisAndFileNameUpperCased) {
   const Case cases[] = {
       {"C:\\GAMES\\VORBLIX.EXE", "C:\\GAMES\\VORBLIX.HIS"},
       {"C:\\GAMES\\vorblix.exe", "C:\\GAMES\\VORBLIX.HIS"},
-      // A full stop in a folder's name is not the program's extension.
-      {"C:\\V1.0\\GAME", "VORBLIX.HIS"},
+      // Here a backslash is part of a name, not a separator: this is one
+      // file name, and its last full stop starts the extension.
+      {"C:\\V1.0\\GAME", "C:\\V1.HIS"},
       {"C:\\V1.0\\GAME.EXE", "C:\\V1.0\\GAME.HIS"},
       {"/home/ann/games/vorblix.exe", "/home/ann/games/VORBLIX.HIS"},
       {"/home/ann/Games.Old/blocks.bin", "/home/ann/Games.Old/BLOCKS.HIS"},
+      // A full stop in a folder's name is not the program's extension.
       {"/opt/v1.0/vorblix", "VORBLIX.HIS"},
       {"/srv/arcade.d/vorblix", "VORBLIX.HIS"},
       {"/home/ann/.local/bin/vorblix", "VORBLIX.HIS"},
