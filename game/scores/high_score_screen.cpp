@@ -25,7 +25,7 @@ using input::LastScan;
 constexpr uint8_t kBackspace = 0x0E;
 constexpr uint8_t kEnter = 0x1C;
 constexpr uint8_t kEsc = 0x01;
-constexpr uint8_t kEscRelease = 0x81;
+constexpr uint8_t kFirstBreakCode = 0x81;  // up to FFh; E0h, the grey keys' prefix, among them
 constexpr int16_t kEntryX = 100;
 constexpr int16_t kEntryY = 118;
 constexpr int16_t kPenLimit = 220;
@@ -98,6 +98,21 @@ void DrawTableRow(int j, int16_t new_position) {
   DrawText(score_x, y, score);
 }
 
+// The answer to the final prompt: the first make code of a key pressed while
+// it waits. The table is drawn within a frame of the key that led to it
+// (Enter on a name, Esc in the game), so that key's release comes after the
+// prompt appeared; it and every other break code or E0h is wiped and the
+// wait goes on, or the table would vanish before anyone saw it.
+uint8_t WaitForAnswer() {
+  LastScan = 0;
+  for (;;) {
+    while (LastScan == 0) pc::IdleForKey();
+    const uint8_t byte = LastScan;
+    if (byte < kFirstBreakCode) return byte;
+    LastScan = 0;
+  }
+}
+
 }  // namespace
 
 void ShowHighScores(const core::GameState& state) {
@@ -115,10 +130,7 @@ void ShowHighScores(const core::GameState& state) {
   TextColour = 16;
   DrawText(24, 180, "Press Esc to quit, any other key to play again...");
 
-  LastScan = 0;
-  while (LastScan == 0) pc::IdleForKey();
-  const uint8_t answer = LastScan;
-  core::QuitRequested = (answer == kEsc || answer == kEscRelease);
+  core::QuitRequested = WaitForAnswer() == kEsc;
 }
 
 }  // namespace vorblix::scores

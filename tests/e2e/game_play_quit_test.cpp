@@ -11,10 +11,11 @@ namespace {
 
 TEST(Quit, EscDuringAGameGoesStraightToTheTableAndAnotherKeyPlaysAgain) {
   const GameRun run = RunGame(
-      // Esc stays down on the table: its release there would mean quit.
+      // Enter on the first table plays again; on the second, Esc's release
+      // is no answer and only its next press quits.
       "@20 press Space\n@21 release Space\n@40 press Esc\n@42 snap table\n"
       "@50 press Enter\n@51 release Enter\n@52 release Esc\n@55 snap second\n"
-      "@60 press Esc\n@62 snap table2\n@63 release Esc\n",
+      "@60 press Esc\n@62 snap table2\n@63 release Esc\n@70 press Esc\n",
       "10:00:00.00", {}, {{"PCHOST_SNAPSHOT_EXIT", "exit"}});
   EXPECT_EQ(run.result.exit_code, 0) << run.result.err;
   const json::Value table = ReadState(run, "table");

@@ -269,6 +269,79 @@ TEST_F(ScoresTable, NameTakesOnlyItsCharactersAndStopsAtX220) {
   EXPECT_TRUE(Blank(longer, 227, 117, 231, 128));  // the panel's right bricks start at 232
 }
 
+// The final prompt answers only a key pressed while it waits. The table is
+// drawn in the frame of the key that led to it, so that key's release comes
+// on the table and must leave it standing.
+TEST_F(ScoresTable, EnterThatAcceptedTheNameIsReleasedOnTheTable) {
+  // 0 beats the stored -1: the name entry, Enter accepts "AB" and is held
+  // until the table has been drawn.
+  const RunResult run = Run(R"(@20 tap Space
+@40 tap Esc
+@50 type AB
+@60 press Enter
+@62 snap held
+@70 release Enter
+@90 snap released
+@100 press Esc
+@200 snap late
+)");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ScreenAt("held"), "table");
+  EXPECT_EQ(ScreenAt("released"), "table");
+  EXPECT_TRUE(InkInRamp(Snap("released"), 24, RowY(0), 295, RowY(0) + 9, 1, 15))
+      << "the new name's row";
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/snap-late.png")) << "Esc pressed did not quit";
+  EXPECT_NE(ReadFile(dir_ + "/snap-exit.txt").find("This game is freeware!"), std::string::npos);
+}
+
+TEST(ScoresPrompt, EscHeldFromTheGameIntoTheTableIsReleasedThere) {
+  // The default table's 0 points are not beaten by a game ended at once:
+  // Esc goes straight to the table and stays down there for a second.
+  const GameRun run = RunGame(R"(@20 tap Space
+@40 press Esc
+@45 snap held
+@110 release Esc
+@130 snap released
+@140 press Esc
+@141 release Esc
+@200 snap late
+)",
+                              kClock, {}, {{"PCHOST_SNAPSHOT_EXIT", "exit"}});
+  EXPECT_EQ(run.result.exit_code, 0) << run.result.err;
+  EXPECT_EQ(ReadState(run, "held")["screen"].text, "table");
+  EXPECT_EQ(ReadState(run, "released")["screen"].text, "table");
+  EXPECT_FALSE(std::filesystem::exists(run.dir + "/snap-late.png")) << "Esc pressed did not quit";
+  EXPECT_NE(ReadFile(run.dir + "/snap-exit.txt").find("cursor 1 8"), std::string::npos);
+}
+
+TEST(ScoresPrompt, BreakCodesAndThePrefixAreNoAnswerAndMakeCodesAre) {
+  struct Case {
+    const char* what;
+    const char* keys;    // on the table, from tick 50 on
+    const char* screen;  // at tick 60; "" once the program has ended
+  };
+  const Case cases[] = {
+      {"Esc's break code", "@50 byte 81\n", "table"},
+      {"Enter's break code", "@50 byte 9C\n", "table"},
+      {"the grey keys' prefix", "@50 byte E0\n", "table"},
+      {"the highest byte", "@50 byte FF\n", "table"},
+      {"a grey key released", "@50 byte E0\n@50 byte CD\n", "table"},
+      {"a grey key pressed", "@50 press Right\n", "playing"},
+      {"the prefix, then a make code", "@50 byte E0\n@55 byte 4D\n", "playing"},
+      {"Space pressed", "@50 press Space\n", "playing"},
+      {"A pressed", "@50 press A\n", "playing"},
+      {"Esc pressed", "@50 press Esc\n", ""},
+  };
+  for (const Case& c : cases) {
+    // Reached with Esc, released at once: the release is the first byte the
+    // prompt sees. A close request ends whatever is left.
+    const GameRun run = RunGame(std::string("@20 tap Space\n@40 tap Esc\n") + c.keys +
+                                "@60 snap after\n@70 close\n");
+    EXPECT_EQ(run.result.exit_code, 0) << c.what << ": " << run.result.err;
+    EXPECT_EQ(ReadState(run, "after")["screen"].text, c.screen) << c.what;
+  }
+}
+
 TEST(ScoresNoVga, MessageStaysReadableUnderTheBannerAndTheTableIsWritten) {
   const std::string dir = MakeGameFolder();
   RunOptions options;

@@ -192,7 +192,10 @@ class Generator {
       } else if (Chance(80)) {
         Tap(t, Pick(kGoOn));
       } else {
-        At(t, "release " + std::string(Pick(kAnyKey)));  // a break code plays again too
+        // A break code is no answer on the table: the key after it is.
+        At(t, "release " + std::string(Pick(kAnyKey)));
+        t += static_cast<uint64_t>(Between(1, 20));
+        Tap(t, Pick(kGoOn));
       }
       t += static_cast<uint64_t>(Between(2, 30));
     }

@@ -214,9 +214,9 @@ TEST_F(GameWaysOutWindow, Paused) {
 
 TEST_F(GameWaysOutWindow, Table) {
   // Esc ends the game at once and a score of 0 enters no default table, so
-  // the table is shown; but it takes Esc's release (and the held key's
-  // repeat, half a second on) as its own Esc. So Esc stays down, and the
-  // way out comes while the table waits, before the repeat.
+  // the table is shown; but it takes the held key's repeat, half a second
+  // on, as its own Esc. So Esc stays down, and the way out comes while the
+  // table waits, before the repeat.
   const std::vector<std::string> env = window_test::ChildEnvironment({{"DISPLAY", display_}});
   AtScreen(
       "table",

@@ -6,6 +6,7 @@
 // the texts' places, the greys of the pause, the falling block's column.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -39,10 +40,26 @@ struct Folder {
 };
 
 // A copy of the game as VORBLIX.EXE (its scores in VORBLIX.HIS beside it).
-void PlaceGame(const std::string& dir) {
+void PlaceProgram(const std::string& dir) {
   e2e::WriteFile(dir + "/VORBLIX.EXE", e2e::ReadFile(std::string(BIN_DIR) + "/vorblix"));
   chmod((dir + "/VORBLIX.EXE").c_str(), 0755);
+}
+
+void PlaceGame(const std::string& dir) {
+  PlaceProgram(dir);
   e2e::WriteFile(dir + "/VORBLIX.HIS", TableOfMinusOnes());
+}
+
+// The copy in dir run headless with `keys`: the pictures to compare with.
+e2e::RunResult RunHeadless(const std::string& dir, const std::string& keys) {
+  e2e::WriteFile(dir + "/play.keys", keys);
+  e2e::RunOptions options;
+  options.working_dir = dir;
+  options.env = {{"PCHOST_VIDEO", "headless"},
+                 {"PCHOST_KEYS", dir + "/play.keys"},
+                 {"PCHOST_SNAPSHOT", dir + "/snap-"},
+                 {"PCHOST_CLOCK", "10:00:00.00"}};
+  return e2e::RunProgram(dir + "/VORBLIX.EXE", options);
 }
 
 // The same play headless; every key is held a tick, as the window's are.
@@ -167,6 +184,21 @@ int BlockTop(const e2e::IndexedImage& snap, int x) {
   return -1;
 }
 
+bool StillRunning(pid_t pid) {
+  return waitpid(pid, nullptr, WNOHANG) == 0;
+}
+
+// The final prompt takes no break code as its answer: a second later the
+// table is still up, and only Esc pressed then ends the program.
+void ExpectTableStaysUntilEsc(pid_t game, const std::string& window, const Expect& table,
+                              const char* what) {
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_TRUE(StillRunning(game)) << what << ": the table was answered";
+  AwaitScreen(window, table, what);
+  ASSERT_TRUE(Tap(window, "Escape"));
+  EXPECT_EQ(window_test::WaitExit(game, 20000), 0) << what;
+}
+
 class VorblixWindow : public testing::Test {
  protected:
   void SetUp() override {
@@ -180,15 +212,7 @@ TEST_F(VorblixWindow, PlayedWithKeysAsHeadlessShowsAndStores) {
   PlaceGame(headless.dir);
   PlaceGame(real.dir);
 
-  // The headless run of the same keys: the pictures to compare with.
-  e2e::WriteFile(headless.dir + "/play.keys", kScript);
-  e2e::RunOptions options;
-  options.working_dir = headless.dir;
-  options.env = {{"PCHOST_VIDEO", "headless"},
-                 {"PCHOST_KEYS", headless.dir + "/play.keys"},
-                 {"PCHOST_SNAPSHOT", headless.dir + "/snap-"},
-                 {"PCHOST_CLOCK", "10:00:00.00"}};
-  const e2e::RunResult reference = e2e::RunProgram(headless.dir + "/VORBLIX.EXE", options);
+  const e2e::RunResult reference = RunHeadless(headless.dir, kScript);
   ASSERT_EQ(reference.exit_code, 0) << reference.err;
   e2e::IndexedImage instructions, paused, dropped, entry, named, table;
   for (auto [name, image] : {std::pair{"instructions", &instructions},
@@ -260,12 +284,10 @@ TEST_F(VorblixWindow, PlayedWithKeysAsHeadlessShowsAndStores) {
   // The name is drawn from a fixed seed: its pixels are the same in both.
   AwaitScreen(window, {&named, kScreen, [](uint8_t i) { return i < 16 && i != 0; }, 0},
               "the typed name");
-  // Enter stays down until the table is up: its release on the table would
-  // be "any other key" and start the next game.
-  ASSERT_TRUE(Keys(window, {"keydown", "Return"}));
+  // The table is drawn at once, so Enter's release comes on it: no answer.
+  ASSERT_TRUE(Tap(window, "Return"));
   AwaitScreen(window, {&table, kScreen, Never, 0}, "the table");
-  ASSERT_TRUE(Keys(window, {"keydown", "Escape", "sleep", "0.1", "keyup", "Escape", "Return"}));
-  EXPECT_EQ(window_test::WaitExit(game, 20000), 0);
+  ExpectTableStaysUntilEsc(game, window, {&table, kScreen, Never, 0}, "after Enter's release");
 
   const auto stored = TableIn(real.dir + "/VORBLIX.HIS");
   EXPECT_EQ(stored[0].first, "ANN");
@@ -275,6 +297,41 @@ TEST_F(VorblixWindow, PlayedWithKeysAsHeadlessShowsAndStores) {
   for (size_t i = 0; i < stored.size(); ++i) {
     EXPECT_TRUE(stored[i] == reference_table[i]) << "entry " << i << " differs from headless";
   }
+}
+
+TEST_F(VorblixWindow, EscHeldFromTheGameIsReleasedOnTheTable) {
+  Folder headless, real;
+  // The default table: the 0 points of a game ended at once enter nothing,
+  // so Esc leads straight to the table.
+  PlaceProgram(headless.dir);
+  PlaceProgram(real.dir);
+  const e2e::RunResult reference = RunHeadless(
+      headless.dir,
+      "@10 snap instructions\n@20 tap Space\n@40 tap Esc\n@50 snap table\n@60 tap Esc\n");
+  ASSERT_EQ(reference.exit_code, 0) << reference.err;
+  e2e::IndexedImage instructions, table;
+  ASSERT_TRUE(e2e::ReadIndexedPng(headless.dir + "/snap-instructions.png", &instructions));
+  ASSERT_TRUE(e2e::ReadIndexedPng(headless.dir + "/snap-table.png", &table));
+
+  const pid_t game = StartIn(real.dir, {real.dir + "/VORBLIX.EXE"},
+                             {{"PCHOST_FULLSCREEN", "0"}, {"PCHOST_SCALE", "2"}});
+  const std::string window = FindWindow("VORBLIX");
+  ASSERT_FALSE(window.empty()) << "the game's window did not appear";
+  AwaitScreen(window, {&instructions, kAroundTheWell, Never, 0}, "the instructions");
+  ASSERT_TRUE(Tap(window, "space"));
+  Shot shot;
+  ASSERT_TRUE(ShotUntil(
+      window, [](const Shot& s) { return ColumnLit(s, 79); }, 20000, &shot))
+      << "no block entered";
+  // Held a quarter of a second, well past the table's drawing (a frame), and
+  // released well before the keyboard's repeat (half a second on) would
+  // press Esc again.
+  ASSERT_TRUE(Tap(window, "Escape"));
+  // No name was drawn from seed 0 before it: the glyphs' noise follows the
+  // clock-seeded game, as on the instructions.
+  const Expect seen_table = {&table, kScreen, Never, 40};
+  AwaitScreen(window, seen_table, "the table");
+  ExpectTableStaysUntilEsc(game, window, seen_table, "after Esc's release");
 }
 
 }  // namespace
