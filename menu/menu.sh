@@ -1,9 +1,12 @@
 #!/bin/sh
 # The picture menu. Shows menu.gif with kw3 (keys 1 to 3 and Esc) and starts
-# what the key chose, until Esc: 1 VORBLIX, 2 VORBLIX in slow mode, 3 KW's
-# keyboard test. After a game the menu comes back.
+# what the key chose, until Esc: 1 VORBLIX, 2 VORBLIX with its switch -d, 3
+# KW's keyboard test. The keyboard test reads its keys from the terminal, so
+# when standard input is none (a desktop launcher) the menu is games.gif
+# with kw8, entries 1 and 2 alone. After a game the menu comes back. The game
+# opens in the menu's display mode (see play).
 # Usage: sh menu/menu.sh FOLDER
-#          the folder holding kw3, kw6, vorblix and the menu pictures (a build
+#          the folder holding kw3, kw6, kw8, vorblix and the menu pictures (a build
 #          folder); everything runs there
 #        sh menu/menu.sh PROGRAMS PICTURES
 #          the programs in PROGRAMS and the pictures in PICTURES (an
@@ -22,7 +25,8 @@ else
   pictures=.
   hint="build first (make build)"
 fi
-for file in "$bin/kw3" "$bin/kw6" "$bin/vorblix" "$pictures/menu.gif" "$pictures/back.gif"; do
+for file in "$bin/kw3" "$bin/kw6" "$bin/kw8" "$bin/vorblix" \
+  "$pictures/menu.gif" "$pictures/games.gif" "$pictures/back.gif"; do
   if [ ! -e "$file" ]; then
     [ "$bin" = . ] && file="$dir/${file#./}"
     echo "menu: $file is missing; $hint" >&2
@@ -45,16 +49,40 @@ show() {
   if [ "$code" = 1 ] && [ -s "$work/out" ]; then failed=1; fi
 }
 
+# Runs the game as the menu was shown, so that the picture does not jump from
+# full screen to a window between the two: KW's own default is full screen,
+# the game's a window.
+# A choice of the user's, PCHOST_FULLSCREEN or the line that Alt+Enter
+# leaves in the settings file, already holds for both and stays theirs.
+play() {
+  case ${XDG_CONFIG_HOME:-} in
+    /*) settings=$XDG_CONFIG_HOME/vorblix/pchost.conf ;;
+    *) settings=${HOME:-}/.config/vorblix/pchost.conf ;;  # unset, empty or relative
+  esac
+  if [ -n "${PCHOST_FULLSCREEN+set}" ] ||
+    { [ -f "$settings" ] && grep -q '^[[:space:]]*PCHOST_FULLSCREEN[[:space:]]*=' "$settings"; }; then
+    "$bin/vorblix" "$@"
+  else
+    PCHOST_FULLSCREEN=1 "$bin/vorblix" "$@"
+  fi
+}
+
+if [ -t 0 ]; then
+  kw=kw3 menu=menu.gif
+else
+  kw=kw8 menu=games.gif
+fi
+
 while :; do
-  show "$bin/kw3" menu.gif
+  show "$bin/$kw" "$menu"
   if [ "$failed" = 1 ]; then
-    echo "menu: KW could not show menu.gif" >&2
+    echo "menu: KW could not show $menu" >&2
     exit 1
   fi
   case $code in
     0) exit 0 ;;
-    1) "$bin/vorblix" ;;
-    2) "$bin/vorblix" -d ;;
+    1) play ;;
+    2) play -d ;;
     3)
       show "$bin/kw6" '&' back.gif
       # kw6 accepts Esc alone: anything else means it could not run.

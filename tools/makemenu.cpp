@@ -1,12 +1,14 @@
 // makemenu: draws the menu's pictures and writes them as GIF files, so that
 // the menu needs no picture from elsewhere.
 //
-//   makemenu menu FILE   the main menu: 1 play, 2 slow game, 3 keyboard test, Esc leave
+//   makemenu menu FILE   the main menu: 1 play, 2 play with -d, 3 keyboard test, Esc leave
+//   makemenu games FILE  the same without the keyboard test, which needs a terminal
 //   makemenu back FILE   the page after the keyboard test: Esc back to the menu
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tools/gif_writer.h"
 #include "tools/menu_font.h"
@@ -100,10 +102,15 @@ void DrawTitle(tools::Picture* p) {
   }
 }
 
-tools::Picture MainMenu() {
+// Entry 2 is the game's D switch, named for what it is: its 9 ms a frame
+// slowed the game only where a frame's own work came near 5 ms, so "slow"
+// would promise what no machine of today gives.
+tools::Picture MainMenu(bool keyboard_test) {
   tools::Picture p = NewPicture();
   DrawTitle(&p);
-  const char* entries[] = {"1  PLAY", "2  SLOW GAME", "3  KEYBOARD TEST", "ESC  LEAVE"};
+  std::vector<const char*> entries = {"1  PLAY", "2  PLAY WITH -D"};
+  if (keyboard_test) entries.push_back("3  KEYBOARD TEST");
+  entries.push_back("ESC  LEAVE");
   unsigned y = 82;
   for (const char* e : entries) {
     DrawText(&p, 70, y, e, 2, kWhite);
@@ -123,11 +130,12 @@ tools::Picture BackPage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || (std::strcmp(argv[1], "menu") != 0 && std::strcmp(argv[1], "back") != 0)) {
-    std::fprintf(stderr, "makemenu: usage: makemenu menu|back FILE\n");
+  const std::string page = argc == 3 ? argv[1] : "";
+  if (page != "menu" && page != "games" && page != "back") {
+    std::fprintf(stderr, "makemenu: usage: makemenu menu|games|back FILE\n");
     return 2;
   }
-  const tools::Picture picture = std::strcmp(argv[1], "menu") == 0 ? MainMenu() : BackPage();
+  const tools::Picture picture = page == "back" ? BackPage() : MainMenu(page == "menu");
   const std::string bytes = tools::EncodeGif(picture);
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

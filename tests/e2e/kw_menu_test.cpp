@@ -4,7 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/e2e/kw_run.h"
 
@@ -12,38 +15,70 @@ namespace {
 
 struct MenuRun {
   e2e::RunResult result;
-  std::string log;  // one line per game started
+  std::string log;         // one line per game started
+  std::string fullscreen;  // a line per game: its PCHOST_FULLSCREEN, or "unset"
+};
+
+struct MenuOptions {
+  // Standard input a terminal, as in a shell (script(1) lends one), or the
+  // empty pipe of a desktop launcher.
+  bool terminal = true;
+  std::vector<std::pair<std::string, std::string>> env{};  // "./" begins a path in the run's folder
+  std::string settings_file{};                             // under the run's folder, which is HOME
+  std::string settings{};
 };
 
 // first_key is typed on the first menu; each game started types the next
 // line of next_keys on the menu that follows it.
 MenuRun RunMenu(const std::string& first_key, const std::string& next_keys,
-                const std::string& menu_picture = "",
-                const std::vector<std::pair<std::string, std::string>>& env = {}) {
+                const std::string& menu_picture = "", const MenuOptions& how = {}) {
   const std::string dir = kwtest::RunDirs.Make();
-  for (const char* file : {"kw3", "kw6", "menu.gif", "back.gif"}) {
+  for (const char* file : {"kw3", "kw6", "kw8", "menu.gif", "games.gif", "back.gif"}) {
     const std::string from = std::string(BIN_DIR) + "/" + file;
     const std::string to = dir + "/" + file;
     e2e::WriteFile(to, e2e::ReadFile(from));
     chmod(to.c_str(), 0755);
   }
-  if (!menu_picture.empty()) e2e::WriteFile(dir + "/menu.gif", menu_picture);
+  if (!menu_picture.empty())
+    e2e::WriteFile(dir + (how.terminal ? "/menu.gif" : "/games.gif"), menu_picture);
+  if (!how.settings_file.empty()) {
+    const std::filesystem::path settings = dir + "/" + how.settings_file;
+    std::filesystem::create_directories(settings.parent_path());
+    e2e::WriteFile(settings.string(), how.settings);
+  }
   e2e::WriteFile(dir + "/vorblix",
                  "#!/bin/sh\n"
                  "echo \"vorblix $*\" >> log\n"
+                 "echo \"${PCHOST_FULLSCREEN-unset}\" >> fullscreen\n"
                  "printf '@10 tap %s\\n' \"$(head -n 1 next)\" > keys\n"
                  "sed -i 1d next\n");
   chmod((dir + "/vorblix").c_str(), 0755);
   e2e::WriteFile(dir + "/keys", "@10 tap " + first_key + "\n");
   e2e::WriteFile(dir + "/next", next_keys);
+  const std::string menu = std::string(FIXTURE_DIR) + "/../../menu/menu.sh";
   e2e::RunOptions options;
-  options.args = {std::string(FIXTURE_DIR) + "/../../menu/menu.sh", dir};
   options.working_dir = dir;
   options.env = {{"PCHOST_VIDEO", "headless"}, {"PCHOST_KEYS", dir + "/keys"}};
-  options.env.insert(options.env.end(), env.begin(), env.end());
+  for (auto [name, value] : how.env) {
+    if (value.starts_with("./")) value = dir + value.substr(1);
+    options.env.emplace_back(name, value);
+  }
   MenuRun run;
-  run.result = e2e::RunProgram("/bin/sh", options);
+  if (how.terminal) {
+    // The terminal is standard input alone: what the menu writes goes to
+    // files, unchanged by the terminal's line endings.
+    options.args = {"-qec",
+                    "exec sh '" + menu + "' '" + dir + "' >'" + dir + "/out' 2>'" + dir + "/err'",
+                    "/dev/null"};
+    run.result = e2e::RunProgram("/usr/bin/script", options);
+    run.result.out = e2e::ReadFile(dir + "/out");
+    run.result.err = e2e::ReadFile(dir + "/err");
+  } else {
+    options.args = {menu, dir};
+    run.result = e2e::RunProgram("/bin/sh", options);
+  }
   run.log = e2e::ReadFile(dir + "/log");
+  run.fullscreen = e2e::ReadFile(dir + "/fullscreen");
   return run;
 }
 
@@ -70,7 +105,7 @@ TEST(KwMenu, AnErrorOfKwIsNotTheKey1) {
 TEST(KwMenu, ARefusedSettingIsNoMenuEntry) {
   // Refused before KW starts, with the layer's own code: no entry starts.
   for (const char* setting : {"PCHOST_CLOCK", "PCHOST_ADAPTER"}) {
-    const auto run = RunMenu("1", "Esc\n", "", {{setting, "garbage"}});
+    const auto run = RunMenu("1", "Esc\n", "", {.env = {{setting, "garbage"}}});
     EXPECT_EQ(run.result.exit_code, 125) << setting;
     EXPECT_EQ(run.log, "") << setting << ": the game must not start";
     EXPECT_EQ(run.result.err.rfind(std::string(setting) + ": ", 0), 0u) << run.result.err;
@@ -86,6 +121,50 @@ TEST(KwMenu, KeyboardTestThatCannotFinishStopsTheMenu) {
   EXPECT_NE(run.result.out.find("Test de clavier:\r\nAL=51,AH=4"), std::string::npos)
       << run.result.out;
   EXPECT_EQ(run.log, "");
+}
+
+TEST(KwMenu, WithoutATerminalTheKeyboardTestIsNotOffered) {
+  // kw8 shows games.gif: 3 is no key of it, 2 (two ticks later) is.
+  const auto run = RunMenu("3\n@12 tap 2", "Esc\n", "", {.terminal = false});
+  EXPECT_EQ(run.result.exit_code, 0) << run.result.err;
+  EXPECT_EQ(run.log, "vorblix -d\n");
+  EXPECT_EQ(run.result.out.find("Test de clavier:"), std::string::npos);
+  // The picture shown there is games.gif: a broken one is named.
+  const auto broken = RunMenu("1", "Esc\n", "not a picture", {.terminal = false});
+  EXPECT_EQ(broken.result.exit_code, 1);
+  EXPECT_NE(broken.result.err.find("menu: KW could not show games.gif"), std::string::npos)
+      << broken.result.err;
+}
+
+TEST(KwMenu, TheGameOpensInTheMenusDisplayMode) {
+  struct Case {
+    const char* what;
+    MenuOptions how;
+    const char* fullscreen;  // as the game finds it
+  };
+  const Case cases[] = {
+      {"nothing chosen: KW's full screen", {}, "1\n"},
+      {"without a terminal too", {.terminal = false}, "1\n"},
+      {"the user's window", {.env = {{"PCHOST_FULLSCREEN", "0"}}}, "0\n"},
+      {"Alt+Enter's choice in the settings file, which the game reads itself",
+       {.settings_file = ".config/vorblix/pchost.conf",
+        .settings = "PCHOST_SCALE=3\nPCHOST_FULLSCREEN=0\n"},
+       "unset\n"},
+      {"a settings file that chooses no display mode",
+       {.settings_file = ".config/vorblix/pchost.conf", .settings = "PCHOST_SCALE=3\n"},
+       "1\n"},
+      {"the settings file under XDG_CONFIG_HOME",
+       {.env = {{"XDG_CONFIG_HOME", "./cfg"}},
+        .settings_file = "cfg/vorblix/pchost.conf",
+        .settings = "PCHOST_FULLSCREEN=1\n"},
+       "unset\n"},
+  };
+  for (const Case& c : cases) {
+    const auto run = RunMenu("1", "2\nEsc\n", "", c.how);
+    EXPECT_EQ(run.result.exit_code, 0) << c.what << ": " << run.result.err;
+    EXPECT_EQ(run.log, "vorblix \nvorblix -d\n") << c.what;
+    EXPECT_EQ(run.fullscreen, std::string(c.fullscreen) + c.fullscreen) << c.what;
+  }
 }
 
 TEST(KwMenu, TheBuiltMenuPictureIsShown) {

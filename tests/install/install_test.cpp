@@ -134,8 +134,9 @@ TEST_F(Installed, EveryFileStandsInPlaceAndTheManifestListsThemAll) {
     EXPECT_TRUE(IsExecutableFile(Bin(program))) << program;
   }
   for (const char* file :
-       {"vorblix/menu.sh", "vorblix/menu.gif", "vorblix/back.gif", "applications/vorblix.desktop",
-        "man/man6/vorblix.6", "man/man1/kw.1", "doc/vorblix/README.md", "doc/vorblix/KW.TXT"}) {
+       {"vorblix/menu.sh", "vorblix/menu.gif", "vorblix/games.gif", "vorblix/back.gif",
+        "applications/vorblix.desktop", "applications/vorblix-menu.desktop", "man/man6/vorblix.6",
+        "man/man1/kw.1", "doc/vorblix/README.md", "doc/vorblix/KW.TXT"}) {
     EXPECT_TRUE(fs::is_regular_file(Share(file))) << file;
   }
   for (int size : kIconSizes) {
@@ -205,7 +206,7 @@ TEST_F(Installed, MenuFindsTheInstalledCopiesAndPicturesFromAnyFolder) {
 }
 
 TEST_F(Installed, MenuStartsTheGameInTheCurrentFolder) {
-  // 2 chooses the slow game. KW has ended (after its half-second drain)
+  // 2 chooses the game with -d. KW has ended (after its half-second drain)
   // when the snapshot falls due, so only the game takes it; the game then
   // runs out of keys and the menu stops with the game's code.
   const e2e::RunResult run =
@@ -227,17 +228,22 @@ TEST_F(Installed, MenuNamesAMissingPicture) {
   EXPECT_NE(run.err.find("back.gif is missing"), std::string::npos) << run.err;
 }
 
-TEST_F(Installed, DesktopEntryValidates) {
+TEST_F(Installed, DesktopEntriesValidateAndStartInstalledPrograms) {
   const std::string validate = FindTool("desktop-file-validate");
   if (validate.empty()) {
     GTEST_SKIP() << "desktop-file-validate is not installed (package desktop-file-utils): "
-                    "the desktop entry was not checked";
+                    "the desktop entries were not checked";
   }
-  e2e::RunOptions options;
-  options.args = {Share("applications/vorblix.desktop")};
-  const e2e::RunResult run = e2e::RunProgram(validate, options);
-  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
-  EXPECT_EQ(run.out + run.err, "");
+  for (const std::string program : {"vorblix", "vorblix-menu"}) {
+    const std::string entry = Share("applications/" + program + ".desktop");
+    e2e::RunOptions options;
+    options.args = {entry};
+    const e2e::RunResult run = e2e::RunProgram(validate, options);
+    EXPECT_EQ(run.exit_code, 0) << entry << run.out << run.err;
+    EXPECT_EQ(run.out + run.err, "") << entry;
+    EXPECT_NE(e2e::ReadFile(entry).find("\nExec=" + program + "\n"), std::string::npos) << entry;
+    EXPECT_TRUE(IsExecutableFile(Bin(program))) << program;
+  }
 }
 
 TEST_F(Installed, ManualPagesAreWhereManLooksAndFormatWithoutWarnings) {
