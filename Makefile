@@ -4,18 +4,22 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test install clean
+.PHONY: all deps configure build run test install clean
 
 all: build
 
 deps:
 	@sh tools/deps.sh build
 
-build: deps
+configure: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what it runs: the programs, KW's copies and the menu's pictures.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target programs
 	@if [ -x menu/menu.sh ] && [ -x $(BUILD)/kw1 ]; then sh menu/menu.sh $(BUILD); else ./$(BUILD)/vorblix; fi
 
 test: build
