@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test install clean
+.PHONY: all deps configure build run test install uninstall clean
 
 all: build
 
@@ -26,9 +26,14 @@ test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # PREFIX defaults to the one configured (/usr/local); DESTDIR is honoured.
-# The files installed are listed in $(BUILD)/install_manifest.txt.
+# The files installed are listed in $(BUILD)/install_manifest.txt, the
+# folders the installation made in $(BUILD)/install_folders.txt; uninstall
+# removes those files and, where left empty, those folders.
 install: build
-	@cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
+	@sh tools/install.sh $(BUILD) "$(PREFIX)"
+
+uninstall:
+	@sh tools/uninstall.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -69,25 +69,53 @@ std::pair<uint32_t, uint32_t> PngSize(const std::string& path) {
   return {big_endian(16), big_endian(20)};
 }
 
+std::string Manifest() {
+  return std::string(BIN_DIR) + "/install_manifest.txt";
+}
+
+// An installation rewrites the build tree's records of what it installed:
+// the ones of a real installation, which are what uninstalls it, are put
+// back as they were.
+class RecordsKept {
+ public:
+  RecordsKept() {
+    for (const std::string& path : {Manifest(), std::string(BIN_DIR) + "/install_folders.txt"}) {
+      const bool existed = fs::exists(path);
+      records_.push_back({path, existed, existed ? e2e::ReadFile(path) : ""});
+    }
+  }
+  ~RecordsKept() {
+    for (const Record& r : records_) {
+      if (r.existed) {
+        e2e::WriteFile(r.path, r.bytes);
+      } else {
+        std::error_code ignored;
+        fs::remove(r.path, ignored);
+      }
+    }
+  }
+  RecordsKept(const RecordsKept&) = delete;
+  RecordsKept& operator=(const RecordsKept&) = delete;
+
+ private:
+  struct Record {
+    std::string path;
+    bool existed;
+    std::string bytes;
+  };
+  std::vector<Record> records_;
+};
+
 class Installed : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     prefix_ = MakeFolder("vorblix-install");
     ASSERT_FALSE(prefix_.empty()) << "no temporary folder";
-    // cmake --install rewrites the build tree's list of installed files:
-    // keep the one of a real installation, which is what uninstalls it.
-    saved_manifest_ = fs::exists(Manifest());
-    if (saved_manifest_) manifest_ = e2e::ReadFile(Manifest());
+    const RecordsKept kept;
     e2e::RunOptions options;
     options.args = {"--install", BIN_DIR, "--prefix", prefix_};
     install_ = e2e::RunProgram(CMAKE_COMMAND, options);
     installed_manifest_ = e2e::ReadFile(Manifest());
-    if (saved_manifest_) {
-      e2e::WriteFile(Manifest(), manifest_);
-    } else {
-      std::error_code ignored;
-      fs::remove(Manifest(), ignored);
-    }
   }
   static void TearDownTestSuite() {
     std::error_code ignored;
@@ -103,7 +131,6 @@ class Installed : public testing::Test {
     fs::remove_all(work_, ignored);
   }
 
-  static std::string Manifest() { return std::string(BIN_DIR) + "/install_manifest.txt"; }
   static std::string Bin(const std::string& name) { return prefix_ + "/bin/" + name; }
   static std::string Share(const std::string& path) { return prefix_ + "/share/" + path; }
 
@@ -123,8 +150,6 @@ class Installed : public testing::Test {
   static inline std::string prefix_;
   static inline e2e::RunResult install_;
   static inline std::string installed_manifest_;
-  static inline bool saved_manifest_ = false;
-  static inline std::string manifest_;
   std::string work_;
 };
 
@@ -278,6 +303,96 @@ TEST_F(Installed, ManualPagesAreWhereManLooksAndFormatWithoutWarnings) {
     const e2e::RunResult found = e2e::RunProgram(man, where);
     EXPECT_EQ(found.out, prefix_ + "/share/man/man1/kw.1\n") << name << ": " << found.err;
   }
+}
+
+// make install and make uninstall, run by their scripts with DESTDIR when
+// `destdir` is set.
+e2e::RunResult RunScript(const std::string& script, const std::vector<std::string>& args,
+                         const std::string& destdir) {
+  e2e::RunOptions options;
+  options.args = {std::string(SOURCE_DIR) + "/tools/" + script};
+  options.args.insert(options.args.end(), args.begin(), args.end());
+  options.env = {{"CMAKE", CMAKE_COMMAND}};
+  if (!destdir.empty()) options.env.emplace_back("DESTDIR", destdir);
+  options.timeout_seconds = 120;
+  return e2e::RunProgram("/bin/sh", options);
+}
+
+// Every folder and file below root, as paths relative to it.
+std::set<std::string> Tree(const std::string& root) {
+  std::set<std::string> paths;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    paths.insert(fs::relative(entry.path(), root).string() + (entry.is_directory() ? "/" : ""));
+  }
+  return paths;
+}
+
+// A prefix that already holds what other software put there: an empty bin,
+// a desktop entry of another program and an empty manual folder. After the
+// installation the player leaves a picture of their own beside the menu's.
+// Uninstalled, exactly that is left: the folders that were there before,
+// even empty, the other program's entry and the folder holding the picture.
+TEST(Uninstall, RemovesTheFilesAndTheFoldersItMadeThatAreLeftEmpty) {
+  struct Case {
+    const char* what;
+    bool destdir;
+  };
+  for (const Case c : {Case{"into a prefix", false}, Case{"under DESTDIR", true}}) {
+    const RecordsKept kept;
+    const std::string root = MakeFolder("vorblix-uninstall");
+    ASSERT_FALSE(root.empty());
+    const std::string destdir = c.destdir ? root : "";
+    const std::string prefix = c.destdir ? "/opt/vorblix-test" : root + "/games";
+    const std::string at = destdir + prefix;
+    fs::create_directories(at + "/bin");
+    fs::create_directories(at + "/share/applications");
+    fs::create_directories(at + "/share/man");
+    e2e::WriteFile(at + "/share/applications/other.desktop", "[Desktop Entry]\n");
+    const std::set<std::string> before = Tree(root);
+
+    const e2e::RunResult install = RunScript("install.sh", {BIN_DIR, prefix}, destdir);
+    ASSERT_EQ(install.exit_code, 0) << c.what << "\n" << install.out << install.err;
+    EXPECT_TRUE(IsExecutableFile(at + "/bin/vorblix")) << c.what;
+    EXPECT_TRUE(fs::is_regular_file(at + "/share/icons/hicolor/256x256/apps/vorblix.png"))
+        << c.what;
+    e2e::WriteFile(at + "/share/vorblix/mine.gif", "GIF89a");
+
+    const e2e::RunResult uninstall = RunScript("uninstall.sh", {BIN_DIR}, destdir);
+    EXPECT_EQ(uninstall.exit_code, 0) << c.what << "\n" << uninstall.out << uninstall.err;
+    std::set<std::string> left = before;
+    const std::string inside = fs::relative(at, root).string();
+    left.insert({inside + "/share/vorblix/", inside + "/share/vorblix/mine.gif"});
+    EXPECT_EQ(Tree(root), left) << c.what;
+
+    // The records went with the installation: nothing is left to uninstall.
+    const e2e::RunResult again = RunScript("uninstall.sh", {BIN_DIR}, destdir);
+    EXPECT_EQ(again.exit_code, 1) << c.what;
+    EXPECT_NE(again.err.find("nothing was installed"), std::string::npos) << again.err;
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+}
+
+TEST(Uninstall, AfterAPlainCmakeInstallRemovesItsFilesAlone) {
+  // make install records the folders it made; a cmake --install after it,
+  // elsewhere, records none. Uninstalling then must not take that record
+  // for the second installation's.
+  const RecordsKept kept;
+  const std::string root = MakeFolder("vorblix-uninstall");
+  ASSERT_FALSE(root.empty());
+  ASSERT_EQ(RunScript("install.sh", {BIN_DIR, root + "/first"}, "").exit_code, 0);
+  fs::remove_all(root + "/first/share");  // emptied by hand: its folders are left empty
+  e2e::RunOptions options;
+  options.args = {"--install", BIN_DIR, "--prefix", root + "/second"};
+  ASSERT_EQ(e2e::RunProgram(CMAKE_COMMAND, options).exit_code, 0);
+  for (const auto& entry : fs::directory_iterator(root + "/first/bin")) fs::remove(entry.path());
+
+  const e2e::RunResult uninstall = RunScript("uninstall.sh", {BIN_DIR}, "");
+  EXPECT_EQ(uninstall.exit_code, 0) << uninstall.out << uninstall.err;
+  EXPECT_TRUE(fs::is_directory(root + "/first/bin")) << "a folder of the first installation";
+  EXPECT_FALSE(fs::exists(root + "/second/bin/vorblix"));
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
 }
 
 }  // namespace
