@@ -69,9 +69,11 @@ TEST(ClosedDescriptors, GameWritesItsTableAndExitScreenWhole) {
     const std::string dir = kwtest::RunDirs.Make();
     e2e::WriteFile(dir + "/VORBLIX.EXE", e2e::ReadFile(kwtest::Program("vorblix")));
     chmod((dir + "/VORBLIX.EXE").c_str(), 0755);
-    // Esc ends the game; Esc held on the table, released, ends the program.
-    const e2e::RunResult run = RunWithClosed(dir + "/VORBLIX.EXE", closed, {}, dir,
-                                             "@20 tap Space\n@60 press Esc\n@80 release Esc\n");
+    // Esc ends the game; held onto the table and released there it is no
+    // answer, and Esc pressed again ends the program.
+    const e2e::RunResult run =
+        RunWithClosed(dir + "/VORBLIX.EXE", closed, {}, dir,
+                      "@20 tap Space\n@60 press Esc\n@80 release Esc\n@90 tap Esc\n");
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.err, "");
     if (closed != 1) {
