@@ -1,10 +1,11 @@
-# The commands of the README: `make run`, `make test` and `make install`.
+# The commands of the README: `make run`, `make test`, `make install` and
+# `make deb`.
 # Everything else is CMake under build/.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test install clean
+.PHONY: all deps build run test install deb clean
 
 all: build
 
@@ -25,6 +26,12 @@ test: build
 # The files installed are listed in $(BUILD)/install_manifest.txt.
 install: build
 	@cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
+
+# The Debian package, built in $(BUILD)/deb for /usr and the games layout:
+# $(BUILD)/deb/vorblix_VERSION-N_ARCH.deb (packaging/build-deb.sh).
+deb:
+	@sh tools/deps.sh deb
+	@sh packaging/build-deb.sh $(BUILD)/deb $(JOBS)
 
 clean:
 	rm -rf $(BUILD)
