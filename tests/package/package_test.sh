@@ -117,7 +117,7 @@ fi
 for path in usr/games/vorblix usr/games/kw usr/games/kw1 usr/games/kw2 usr/games/kw3 \
   usr/games/kw4 usr/games/kw5 usr/games/kw6 usr/games/kw7 usr/games/kw8 usr/games/kwpatch \
   usr/games/vorblix-menu usr/share/games/vorblix/menu.sh; do
-  [ -f "$root/$path" ] && [ -x "$root/$path" ] || fail "$path: no executable file"
+  if [ ! -f "$root/$path" ] || [ ! -x "$root/$path" ]; then fail "$path: no executable file"; fi
 done
 for path in usr/share/games/vorblix/menu.gif usr/share/games/vorblix/back.gif \
   usr/share/man/man6/vorblix.6.gz usr/share/man/man6/vorblix-menu.6.gz \
