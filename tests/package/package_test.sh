@@ -28,10 +28,7 @@ fail() {
   failures=$((failures + 1))
 }
 
-# The installed game names its score file after its own path up to the last
-# full stop, so the scratch root lies under a folder without one.
 tmp=${TMPDIR:-/tmp}
-case $tmp in *.*) tmp=/tmp ;; esac
 root=$(mktemp -d "$tmp/vorblix-root-XXXXXX") || exit 1
 play=$(mktemp -d "$tmp/vorblix-play-XXXXXX") || exit 1
 trap 'rm -rf "$root" "$play"' EXIT
