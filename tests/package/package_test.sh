@@ -177,6 +177,15 @@ elif [ "$(png_size "$play/snap-menu.png")" != "$(gif_size "$data/menu.gif")" ]; 
   fail "kw3 showed $(png_size "$play/snap-menu.png"), menu.gif is $(gif_size "$data/menu.gif")"
 fi
 
+# The stripped programs keep the bytes kwpatch finds by their markers.
+cp "$root/usr/games/kw" "$play/mykw"
+if ! "$root/usr/games/kwpatch" "$play/mykw" 4 0 5 >/dev/null; then
+  fail "kwpatch cannot patch a copy of the installed kw"
+else
+  run "$data" '@10 tap 6\n@12 tap Enter\n' "$play/mykw" menu.gif
+  [ "$code" = 5 ] || fail "the patched copy ended with $code on Enter, not 5"
+fi
+
 # The menu finds its copies and pictures in the packaged layout.
 run "$play" '@10 tap Esc\n' "$root/usr/games/vorblix-menu"
 [ "$code" = 0 ] || fail "vorblix-menu ended with $code: $(cat "$play/err")"
