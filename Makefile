@@ -1,10 +1,11 @@
-# The commands of the README: `make run`, `make test` and `make install`.
+# The commands of the README: `make run`, `make test`, `make install` and
+# `make deb`.
 # Everything else is CMake under build/.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test install uninstall clean
+.PHONY: all deps configure build run test install uninstall deb clean
 
 all: build
 
@@ -34,6 +35,12 @@ install: build
 
 uninstall:
 	@sh tools/uninstall.sh $(BUILD)
+
+# The Debian package, built in $(BUILD)/deb for /usr and the games layout:
+# $(BUILD)/deb/vorblix_VERSION-N_ARCH.deb (packaging/build-deb.sh).
+deb:
+	@sh tools/deps.sh deb
+	@sh packaging/build-deb.sh $(BUILD)/deb $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

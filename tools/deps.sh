@@ -2,11 +2,18 @@
 # Installs the Debian packages the build, the tests and the benchmarks need,
 # when any is missing. As root (or with password-less sudo) it runs apt-get;
 # otherwise it prints the one line to run and fails.
-# Usage: tools/deps.sh [build|ci]   (ci adds the X server and picture tools)
+# Usage: tools/deps.sh [build|deb|ci]   (deb adds what make deb needs; ci adds
+# that, the X server, the picture tools and the package checkers)
 set -eu
 want="cmake make g++ clang clang-format pkg-config libsdl2-dev libpng-dev libgtest-dev googletest libbenchmark-dev libgif-dev"
+# make deb: dpkg-shlibdeps and dpkg-buildflags, and file, with which CPack
+# finds the programs among the packaged files.
+if [ "${1:-build}" = deb ] || [ "${1:-build}" = ci ]; then
+  want="$want dpkg-dev file"
+fi
 if [ "${1:-build}" = ci ]; then
   want="$want xvfb xdotool imagemagick giflib-tools x11-apps tmux libclang-rt-14-dev desktop-file-utils faketime"
+  want="$want lintian appstream"
 fi
 missing=""
 for p in $want; do

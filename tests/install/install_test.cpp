@@ -160,8 +160,10 @@ TEST_F(Installed, EveryFileStandsInPlaceAndTheManifestListsThemAll) {
   }
   for (const char* file :
        {"vorblix/menu.sh", "vorblix/menu.gif", "vorblix/games.gif", "vorblix/back.gif",
-        "applications/vorblix.desktop", "applications/vorblix-menu.desktop", "man/man6/vorblix.6",
-        "man/man1/kw.1", "doc/vorblix/README.md", "doc/vorblix/KW.TXT"}) {
+        "applications/vorblix.desktop", "applications/vorblix-menu.desktop",
+        "metainfo/io.github.vorblix.Vorblix.metainfo.xml", "man/man6/vorblix.6",
+        "man/man6/vorblix-menu.6", "man/man1/kw.1", "doc/vorblix/README.md",
+        "doc/vorblix/KW.TXT"}) {
     EXPECT_TRUE(fs::is_regular_file(Share(file))) << file;
   }
   for (int size : kIconSizes) {
@@ -282,7 +284,7 @@ TEST_F(Installed, ManualPagesAreWhereManLooksAndFormatWithoutWarnings) {
     const char* section;
     const char* name;
   };
-  for (const Page& page : {Page{"6", "vorblix"}, Page{"1", "kw"}}) {
+  for (const Page& page : {Page{"6", "vorblix"}, Page{"6", "vorblix-menu"}, Page{"1", "kw"}}) {
     e2e::RunOptions where;
     where.args = {"-w", "-M", prefix_ + "/share/man", page.section, page.name};
     const e2e::RunResult found = e2e::RunProgram(man, where);
