@@ -167,9 +167,9 @@ void Start(int argc, char** argv, const StartOptions& options) {
   using namespace detail;
   if (g_started) return;
   SetArguments(argc, argv);
-  ReadSettings();
-  const Settings& settings = GetSettings();
   g_window_settings.title = options.title ? options.title : "";
+  ReadSettings(g_window_settings.title);
+  const Settings& settings = GetSettings();
   g_window_settings.fullscreen =
       settings.fullscreen >= 0 ? settings.fullscreen == 1 : options.fullscreen;
   g_window_settings.scale = settings.scale;

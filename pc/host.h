@@ -10,13 +10,15 @@
 namespace pc {
 
 struct StartOptions {
-  const char* title = "";   // the window's title
+  // The window's title, saying what runs; also the program's section,
+  // [title], in the settings file.
+  const char* title = "";
   bool fullscreen = false;  // the window backend's default (PCHOST_FULLSCREEN overrides)
 };
 
-// Reads the PCHOST_* settings and starts the chosen backend. A bad setting
-// or key script ends the process with one line on standard error and exit
-// code 125.
+// Reads the PCHOST_* settings (and the settings file) and starts the chosen
+// backend. A bad setting or key script ends the process with one line on
+// standard error and exit code 125.
 void Start(int argc, char** argv, const StartOptions& options = {});
 
 // The program's exit chain, as a DOS run-time keeps it: Exit takes the head,

@@ -1,11 +1,15 @@
 // Inside the layer: the PCHOST_* settings, read once by Start and refused,
-// when malformed, before anything runs. The parsers are separate so that
-// each rule can be checked on its own.
+// when malformed, before anything runs; for the window backend also the
+// settings file, whose lines the environment overrides and into which the
+// window's choices are written back. The parsers are separate so that each
+// rule can be checked on its own.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace pc::detail {
 
@@ -25,15 +29,48 @@ struct Settings {
   std::string snapshot_prefix = "snap-";
   std::string snapshot_exit;  // "" = no snapshot at the end
   AdapterSettings adapter;
-  int fullscreen = -1;  // -1 = not given
-  int scale = 0;        // 0 = not given
+  int fullscreen = -1;      // -1 = not given
+  int scale = 0;            // 0 = not given
+  int volume = 50;          // the speaker's loudness, 0..100
+  bool focus_pause = true;  // suspend the PC while its window is left
 };
 
 const Settings& GetSettings();
 
 // Reads every PCHOST_* variable into GetSettings(); a bad one ends the
-// process with one line naming it and exit code 125.
-void ReadSettings();
+// process with one line naming it and exit code 125. For the window backend
+// (PCHOST_VIDEO unset or window) the settings file is read first: its lines
+// before any section, then those of the section [program], each overridden
+// by the variable of the same name.
+void ReadSettings(std::string_view program = "");
+
+// $XDG_CONFIG_HOME/vorblix/pchost.conf, ~/.config/vorblix/pchost.conf
+// without it ("" when neither can be formed).
+std::string SettingsFilePath();
+
+// One NAME=value line of the settings file.
+struct FileSetting {
+  int line;             // from 1
+  std::string section;  // "" before the first [section] line
+  std::string name, value;
+};
+// The file's lines: blank lines, "#" comments, [SECTION] headers and
+// NAME=value lines with the names the file may hold (blanks around names and
+// values are dropped). False with *error "line N: what is wrong". Values
+// are checked by ReadSettings, as the variables are.
+bool ParseSettingsFile(std::string_view text, std::vector<FileSetting>* settings,
+                       std::string* error);
+// The file's text with each NAME=value of `values` set in the section
+// [program]: the last line of that name there takes the new value, a name
+// without one joins the end of the section, a missing section is added at
+// the end. Every other byte stays as it was.
+std::string SetInSettingsText(std::string_view text, std::string_view program,
+                              const std::vector<std::pair<std::string, std::string>>& values);
+// Writes `values` into the settings file's section of the program that
+// ReadSettings was given, through a temporary file renamed over the old one.
+// False, with one line on standard error, when the file cannot be written;
+// the program's ending goes on as it was.
+bool SaveSettings(const std::vector<std::pair<std::string, std::string>>& values);
 
 // The parsers: false with *error saying what is wrong.
 bool ParseClock(std::string_view text, uint32_t* hundredths);

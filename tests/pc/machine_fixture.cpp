@@ -20,6 +20,14 @@ namespace {
 
 std::vector<ByteAt> g_received;
 
+// No test reads the settings file of the person who runs them: the window
+// settings come from an empty folder unless a test makes one of its own.
+const bool g_private_config = [] {
+  std::string folder = ::testing::TempDir() + "pc_test_config_XXXXXX";
+  if (mkdtemp(folder.data()) != nullptr) setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  return true;
+}();
+
 void Record() {
   g_received.push_back({pc::ReadKeyboardPort(), pc::detail::Now()});
 }

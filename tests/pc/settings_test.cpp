@@ -109,6 +109,9 @@ TEST(SettingsDeathTest, BadSettingIsRefusedWithOneLineAndCode125) {
       {"PCHOST_FULLSCREEN", "yes", "^PCHOST_FULLSCREEN: \"yes\" is not 0 or 1\n$"},
       {"PCHOST_SCALE", "17", "^PCHOST_SCALE: \"17\" is not a scale 1..16\n$"},
       {"PCHOST_SCALE", "0", "^PCHOST_SCALE: \"0\" is not a scale 1..16\n$"},
+      {"PCHOST_VOLUME", "101", "^PCHOST_VOLUME: \"101\" is not a volume 0..100\n$"},
+      {"PCHOST_VOLUME", "-1", "^PCHOST_VOLUME: \"-1\" is not a volume 0..100\n$"},
+      {"PCHOST_FOCUS_PAUSE", "no", "^PCHOST_FOCUS_PAUSE: \"no\" is not 0 or 1\n$"},
       {"PCHOST_SNAPSHOT_EXIT", "../end",
        "^PCHOST_SNAPSHOT_EXIT: \"../end\" is not a snapshot name"},
       // What the user gave is shown on the line, never sent to the terminal.

@@ -12,7 +12,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 extern char** environ;
 
@@ -27,6 +30,24 @@ bool Dropped(const char* entry) {
   return false;
 }
 
+// The children's settings files: a fresh empty folder for each child, all
+// under one folder that goes when the test program ends, so that no run
+// sees the settings of the person testing or of another run.
+struct ConfigFolders {
+  std::string base;
+  int made = 0;
+  ConfigFolders() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/window_test_config_XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) base = pattern;
+  }
+  ~ConfigFolders() {
+    std::error_code ignored;
+    if (!base.empty()) std::filesystem::remove_all(base, ignored);
+  }
+  std::string Next() { return base + "/" + std::to_string(++made); }
+};
+
 long MonotonicMs() {
   struct timespec now {};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -36,15 +57,21 @@ long MonotonicMs() {
 }  // namespace
 
 std::vector<std::string> ChildEnvironment(const Environment& extra) {
+  static ConfigFolders configs;
+  Environment settings = {{"XDG_CONFIG_HOME", configs.Next()}};
+  for (const auto& e : extra) {
+    std::erase_if(settings, [&](const auto& have) { return have.first == e.first; });
+    settings.push_back(e);
+  }
   std::vector<std::string> env;
   for (char** entry = environ; *entry; ++entry) {
     bool replaced = false;
-    for (const auto& [name, value] : extra) {
+    for (const auto& [name, value] : settings) {
       replaced |= std::strncmp(*entry, (name + "=").c_str(), name.size() + 1) == 0;
     }
     if (!Dropped(*entry) && !replaced) env.emplace_back(*entry);
   }
-  for (const auto& [name, value] : extra) env.push_back(name + "=" + value);
+  for (const auto& [name, value] : settings) env.push_back(name + "=" + value);
   return env;
 }
 

@@ -14,7 +14,8 @@ namespace window_test {
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
 // The test's environment without display, SDL and PCHOST_* settings, with
-// `extra` added (replacing variables of the same names), as "NAME=value".
+// XDG_CONFIG_HOME a fresh empty folder (no settings file) and `extra` added
+// (replacing variables of the same names), as "NAME=value".
 std::vector<std::string> ChildEnvironment(const Environment& extra);
 
 // Starts `argv` with that environment; standard input from `stdin_fd` (-1:
