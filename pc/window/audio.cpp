@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "pc/settings.h"
 #include "pc/window/tone_timeline.h"
 
 namespace pc::window {
@@ -23,6 +24,7 @@ struct AudioState {
   SDL_AudioDeviceID device = 0;
   bool tried = false;
   int rate = 0;
+  int volume = 50;  // read by the audio thread; set before the device starts
   ToneTimeline line;
 };
 AudioState audio;
@@ -35,8 +37,9 @@ uint64_t SteadyNs() {
 
 void FillAudio(void* userdata, Uint8* stream, int length) {
   auto* state = static_cast<AudioState*>(userdata);
-  RenderTones(&state->line, reinterpret_cast<int16_t*>(stream), length / 2, state->rate,
-              SteadyNs());
+  auto* samples = reinterpret_cast<int16_t*>(stream);
+  RenderTones(&state->line, samples, length / 2, state->rate, SteadyNs());
+  ApplyVolume(samples, length / 2, state->volume);
 }
 
 // ALSA's own complaints about a machine without a sound card.
@@ -58,6 +61,8 @@ void QuietAlsa() {
 
 void OpenAudio() {
   audio.tried = true;
+  audio.volume = detail::GetSettings().volume;
+  if (audio.volume == 0) return;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   QuietAlsa();
   SDL_AudioSpec want{};
@@ -87,6 +92,11 @@ void AudioTone(unsigned hertz) {
   // Stamped after the device opened, so that the change falls inside a
   // buffer still to be rendered.
   if (audio.device != 0) NoteTone(&audio.line, SteadyNs(), hertz);
+}
+
+void ApplyVolume(int16_t* samples, int count, int volume) {
+  if (volume == 50) return;  // the level the square wave is made at
+  for (int i = 0; i < count; ++i) samples[i] = static_cast<int16_t>(samples[i] * volume / 50);
 }
 
 void AudioClose() {

@@ -1,11 +1,17 @@
-// The speaker on the host's audio device. The device is opened at the first
-// tone (a program that never sounds never touches audio); without a device
-// every tone is silence and nothing else changes.
+// The speaker on the host's audio device, as loud as PCHOST_VOLUME says.
+// The device is opened at the first tone (a program that never sounds, or
+// runs at volume 0, never touches audio); without a device every tone is
+// silence and nothing else changes.
 #pragma once
+
+#include <cstdint>
 
 namespace pc::window {
 
 void AudioTone(unsigned hertz);  // 0: silence
 void AudioClose();
+
+// Scales samples made at volume 50 to `volume` (0..100).
+void ApplyVolume(int16_t* samples, int count, int volume);
 
 }  // namespace pc::window

@@ -6,6 +6,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "pc/backend.h"
@@ -153,7 +154,13 @@ void WaitPiece(uint64_t now, uint64_t until) {
 bool Open() {
   state.start = Monotonic();
   PacingLogOpen();
-  return ScreenStart();
+  if (!ScreenStart()) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "pc: no display could be opened; PCHOST_VIDEO=headless runs without one\n");
+    return false;
+  }
+  return true;
 }
 
 void Present();

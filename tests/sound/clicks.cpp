@@ -2,6 +2,10 @@
 // samples; its frequency is taken from the spacing of its sign changes.
 #include "tests/sound/clicks.h"
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
 namespace sound_test {
 
 std::vector<Click> FindClicks(const std::vector<int16_t>& samples, int rate) {
@@ -32,6 +36,14 @@ std::vector<Click> FindClicks(const std::vector<int16_t>& samples, int rate) {
     i = j;
   }
   return clicks;
+}
+
+std::vector<int16_t> ReadSamples(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
 }
 
 }  // namespace sound_test

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace sound_test {
@@ -20,5 +21,9 @@ struct Click {
 
 // Every click in `samples` (0 is silence) at `rate` samples per second.
 std::vector<Click> FindClicks(const std::vector<int16_t>& samples, int rate);
+
+// The samples in a capture of SDL's disk audio driver: 16-bit, in the
+// machine's byte order, no header (empty when there is no such file).
+std::vector<int16_t> ReadSamples(const std::string& path);
 
 }  // namespace sound_test

@@ -51,14 +51,6 @@ void Set(window_test::Environment* env, const std::string& name, const std::stri
   env->emplace_back(name, value);
 }
 
-std::vector<int16_t> ReadSamples(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::vector<int16_t> samples(bytes.size() / 2);
-  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-  return samples;
-}
-
 const Click* FindTone(const std::vector<Click>& clicks, double hertz) {
   for (const Click& click : clicks) {
     if (click.hertz > hertz * 0.97 && click.hertz < hertz * 1.03) return &click;

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/window/probe_fixture.h"
 #include "tests/window/processes.h"
 
 #ifdef HAVE_XLIB
@@ -69,68 +70,6 @@ bool ParseXwd(const std::string& data, Shot* shot) {
   }
   return true;
 }
-
-class WindowBackend : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    server = new XServer;
-    if (!server->Start(&start_error)) {
-      delete server;
-      server = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-  }
-  void SetUp() override {
-    if (!server) GTEST_SKIP() << "no X server for the window tests: " << start_error;
-  }
-
-  std::vector<std::string> Env(const char* scale = nullptr) const {
-    Environment extra = {{"DISPLAY", server->display()},
-                         {"PCHOST_VIDEO", "window"},
-                         {"PCHOST_FULLSCREEN", "0"},
-                         {"SDL_AUDIODRIVER", "dummy"},
-                         // The GL and X libraries leave allocations behind at exit, in
-                         // modules already unloaded (so no suppression can name them);
-                         // a sanitizer build must still exit with the probe's own code.
-                         {"ASAN_OPTIONS", "detect_leaks=0"}};
-    if (scale) extra.emplace_back("PCHOST_SCALE", scale);
-    return ChildEnvironment(extra);
-  }
-
-  pid_t StartProbe(const std::string& mode, const char* scale = nullptr) {
-    return Spawn({PROBE, mode}, Env(scale));
-  }
-
-  // The probe's window, once it is mapped on the screen ("" after 15 s without).
-  std::string FindWindow() {
-    for (int i = 0; i < 300; ++i) {
-      std::string out;
-      if (RunCommand({"xdotool", "search", "--onlyvisible", "--name", "^pcwindowprobe$"}, Env(),
-                     5000, &out) == 0 &&
-          !out.empty()) {
-        return out.substr(0, out.find('\n'));
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return "";
-  }
-
-  // Focus on the window, then one xdotool key command.
-  void SendKeys(const std::string& window, const std::vector<std::string>& command) {
-    ASSERT_EQ(RunCommand({"xdotool", "windowfocus", "--sync", window}, Env(), 10000), 0);
-    std::vector<std::string> argv = {"xdotool"};
-    argv.insert(argv.end(), command.begin(), command.end());
-    ASSERT_EQ(RunCommand(argv, Env(), 10000), 0);
-  }
-
-  static XServer* server;
-  static std::string start_error;
-};
-XServer* WindowBackend::server = nullptr;
-std::string WindowBackend::start_error;
 
 TEST_F(WindowBackend, KeyReachesTheKeyboardHandler) {
   struct Case {

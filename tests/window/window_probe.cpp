@@ -9,9 +9,15 @@
 //   still   the same picture, then at once a key wait (no retrace between)
 //   adapter 1 when the display adapter answers, 0 when it is absent
 //   bios    text mode: each BIOS key as "AL,AH" on a line until Esc, exit 0
+//   tone MS mode 13h; after the first make code a 440 Hz tone for MS ms of
+//           the PC's time, then the host's and the PC's time it took and
+//           the time of day's change, "host_ms pc_ms hundredths", exit 0
+#include <time.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -19,6 +25,7 @@
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/speaker.h"
+#include "pc/timer.h"
 #include "pc/video.h"
 
 namespace {
@@ -61,6 +68,37 @@ void Write(const std::string& text) {
   pc::WriteString(dollar.c_str());
 }
 
+uint64_t HostMs() {
+  struct timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+}
+
+uint32_t Hundredths(const pc::TimeOfDay& t) {
+  return ((t.hours * 60u + t.minutes) * 60u + t.seconds) * 100u + t.hundredths;
+}
+
+void WaitForFirstMake() {
+  while (!done.load()) pc::IdleForKey();
+}
+
+[[noreturn]] void PlayTone(unsigned ms) {
+  WaitForFirstMake();
+  const uint64_t host = HostMs();
+  const uint32_t ticks = pc::BiosTicks();
+  const uint32_t day = Hundredths(pc::GetTimeOfDay());
+  pc::ToneOn(440);
+  pc::DelayMs(ms);
+  pc::ToneOff();
+  const uint64_t pc_ms = (pc::BiosTicks() - ticks) * 65536ull * 1000 / 1193182;
+  const uint32_t day_passed = Hundredths(pc::GetTimeOfDay()) - day;
+  pc::SetKeyboardVector(nullptr);
+  pc::SetVideoMode(pc::kTextMode);
+  Write(std::to_string(HostMs() - host) + " " + std::to_string(pc_ms) + " " +
+        std::to_string(day_passed) + "\r\n");
+  pc::Exit(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,6 +139,7 @@ int main(int argc, char** argv) {
     pc::Exit(first_make.load());
   }
   for (int i = 0; i < 64000; ++i) frame[i] = static_cast<uint8_t>(i / 320);  // rows of colours
+  if (mode == "tone") PlayTone(argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1000);
   pc::ToneOn(440);  // the speaker's audio thread runs during the wait
   while (!done.load()) pc::IdleForKey();
   pc::ToneOff();
