@@ -23,13 +23,24 @@ TimeOfDay GetTimeOfDay() {
     detail::NoteSpinRead((detail::Now() / kHundredthNs + 1) * kHundredthNs);
     hundredths = detail::HundredthsAt(detail::GetSettings().clock_hundredths, detail::Now());
   } else {
-    timespec now = {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local = {};
-    localtime_r(&now.tv_sec, &local);
-    hundredths = static_cast<uint32_t>(
-        ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 + now.tv_nsec / 10000000);
-    hundredths %= detail::kHundredthsPerDay;  // a leap second counts as the day's last
+    // The host's time of day at the first read, carried on by the PC's own
+    // clock: while the PC is suspended (its window left) no time passes for
+    // the program, the time of day included.
+    struct Anchor {
+      uint32_t hundredths;
+      uint64_t ns;
+    };
+    static const Anchor anchor = [] {
+      timespec now = {};
+      clock_gettime(CLOCK_REALTIME, &now);
+      tm local = {};
+      localtime_r(&now.tv_sec, &local);
+      const uint32_t host = static_cast<uint32_t>(
+          ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 + now.tv_nsec / 10000000);
+      // A leap second counts as the day's last.
+      return Anchor{host % detail::kHundredthsPerDay, detail::Now()};
+    }();
+    hundredths = detail::HundredthsAt(anchor.hundredths, detail::Now() - anchor.ns);
   }
   TimeOfDay time;
   time.hundredths = static_cast<uint8_t>(hundredths % 100);

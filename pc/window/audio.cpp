@@ -26,6 +26,8 @@ struct AudioState {
   int rate = 0;
   int volume = 50;  // read by the audio thread; set before the device starts
   ToneTimeline line;
+  unsigned hertz = 0;  // the program's tone, kept while suspended
+  bool suspended = false;
 };
 AudioState audio;
 
@@ -88,10 +90,21 @@ void OpenAudio() {
 
 void AudioTone(unsigned hertz) {
   if (hertz != 0 && hertz < kLowestTone) return;
+  audio.hertz = hertz;
+  if (audio.suspended) return;
   if (hertz != 0 && !audio.tried) OpenAudio();
   // Stamped after the device opened, so that the change falls inside a
   // buffer still to be rendered.
   if (audio.device != 0) NoteTone(&audio.line, SteadyNs(), hertz);
+}
+
+void AudioSuspend(bool suspended) {
+  if (suspended == audio.suspended) return;
+  const unsigned hertz = audio.hertz;
+  if (suspended) AudioTone(0);
+  audio.suspended = suspended;
+  if (!suspended) AudioTone(hertz);
+  audio.hertz = hertz;
 }
 
 void ApplyVolume(int16_t* samples, int count, int volume) {

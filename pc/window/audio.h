@@ -9,6 +9,9 @@
 namespace pc::window {
 
 void AudioTone(unsigned hertz);  // 0: silence
+// While the PC is suspended the speaker is silent; on return it sounds the
+// tone the program left on.
+void AudioSuspend(bool suspended);
 void AudioClose();
 
 // Scales samples made at volume 50 to `volume` (0..100).

@@ -2,17 +2,24 @@
 // SDL window, keys from the window or (no window open) the terminal, the
 // speaker on the audio device. All on the program's thread; only the
 // speaker's frequency is shared, with SDL's audio thread.
+//
+// While the window is left (no focus, or minimised) the PC is suspended:
+// its clock stands still, so no retrace, tick or time of day passes for the
+// program, which stays in its next wait; the speaker is silent; the title
+// says so. On return the clock goes on from where it stopped.
 #include <poll.h>
 #include <time.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "pc/backend.h"
 #include "pc/keys.h"
 #include "pc/machine.h"
 #include "pc/pc_time.h"
+#include "pc/settings.h"
 #include "pc/window/audio.h"
 #include "pc/window/pacing_log.h"
 #include "pc/window/screen.h"
@@ -35,12 +42,16 @@ constexpr uint64_t kEventCheckNs = 2'000'000;
 
 struct BackendState {
   uint64_t start = 0;
-  uint64_t last_events = 0;
+  uint64_t last_events = 0;  // monotonic: the events are looked at while suspended too
   uint64_t presented_retrace = 0;
   uint64_t presented_at = 0;     // when the last picture was shown (ns)
   uint64_t present_cost = 0;     // how long showing it took (ns)
   bool terminal_wanted = false;  // a key read happened while no window was open
   bool ended_esc_sent = false;
+  bool suspended = false;
+  uint64_t suspended_at = 0;     // the PC's time that stands while suspended
+  uint64_t paused_ns = 0;        // host time the PC spent suspended before
+  uint64_t suspended_since = 0;  // monotonic, while suspended
 };
 BackendState state;
 
@@ -52,7 +63,30 @@ uint64_t Monotonic() {
 }
 
 uint64_t Now() {
-  return Monotonic() - state.start;
+  if (state.suspended) return state.suspended_at;
+  return Monotonic() - state.start - state.paused_ns;
+}
+
+void ShowTitle() {
+  if (SDL_Window* window = SDL_GetWindowFromID(ScreenWindowId())) {
+    const std::string& title = detail::GetWindowSettings().title;
+    SDL_SetWindowTitle(window, state.suspended ? (title + " (paused)").c_str() : title.c_str());
+  }
+}
+
+// Suspends or resumes the PC as the window was left or came back.
+void FollowWindow() {
+  const bool suspend = detail::GetSettings().focus_pause && WindowLeft();
+  if (suspend == state.suspended) return;
+  if (suspend) {
+    state.suspended_at = Now();
+    state.suspended_since = Monotonic();
+  } else {
+    state.paused_ns += Monotonic() - state.suspended_since;
+  }
+  state.suspended = suspend;
+  AudioSuspend(suspend);
+  ShowTitle();
 }
 
 struct timespec Duration(uint64_t ns) {
@@ -112,12 +146,14 @@ bool TakeTerminalInput(uint64_t now, bool waiting_for_key) {
 
 // Everything that arrived: window events, a due repeat, the terminal.
 bool TakeInput(uint64_t now, bool waiting_for_key) {
-  state.last_events = now;
+  state.last_events = Monotonic();
   if (ScreenIsOpen()) {
     bool delivered = HandleWindowEvents(now);
+    FollowWindow();
     delivered |= SendDueRepeat(now);
     return delivered;
   }
+  FollowWindow();
   // Keys held when the window went away go up now; the terminal has no
   // releases of its own to send for them.
   bool delivered = ReleaseHeldKeys();
@@ -160,6 +196,9 @@ bool Open() {
                  "pc: no display could be opened; PCHOST_VIDEO=headless runs without one\n");
     return false;
   }
+  // The X events behind the keys tell which keys were held before the window
+  // had the focus.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   return true;
 }
 
@@ -182,6 +221,12 @@ void Sleep(uint64_t deadline, bool wake_on_input) {
     const bool delivered = TakeInput(now, waiting_for_key);
     if (delivered && wake_on_input) return;
     if (detail::CloseRequested()) return;
+    if (state.suspended) {
+      // No time passes: only the window's return (or a close) ends this.
+      const uint64_t host = Monotonic();
+      WaitPiece(host, host + kLongestPieceNs);
+      continue;
+    }
     now = Now();
     if (now >= deadline) return;
     // Woken in time for the next key repeat, or to decide a lone ESC byte.
@@ -202,7 +247,7 @@ void Present() {
 void Poll() {
   const uint64_t now = Now();
   if (!ScreenIsOpen()) state.terminal_wanted = true;
-  if (now - state.last_events >= kEventCheckNs) TakeInput(now, false);
+  if (Monotonic() - state.last_events >= kEventCheckNs) TakeInput(now, false);
   // A busy program (a big picture being decoded) still shows its progress,
   // once a retrace, unless showing costs so much (a large picture on a slow
   // renderer) that it would take more than a fifth of the program's time.

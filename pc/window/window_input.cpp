@@ -2,10 +2,25 @@
 // are USB HID usage ids, the same numbers the key table carries, so no
 // keycode or layout is involved: the PC sees the physical key, as a
 // US-layout PC would.
+//
+// A key already down when the window opens or gets the focus (Esc held from
+// the program before, Alt of the Alt+Tab that came here) gives the program
+// nothing, not even its release. SDL tells of such keys in two ways: the
+// modifiers it finds held it reports as pressed right after the focus event,
+// and on X11 the others come as the first key press of the X server's own
+// repeat, which SDL cannot tell from a new press. The X server's keymap
+// notice, sent with the focus and whenever the pointer comes in, says which
+// keys are down; a press of one of those that this window has not seen go
+// down is such a repeat.
 #include "pc/window/window_input.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
+#include <algorithm>
+#include <iterator>
+
+#include "pc/backend.h"
 #include "pc/keys.h"
 #include "pc/machine.h"
 #include "pc/window/key_repeat.h"
@@ -15,49 +30,46 @@
 namespace pc::window {
 namespace {
 
+enum KeyHold : uint8_t { kUp, kDown, kHeldFromBefore };
+
+// The X server's key codes: 8 to 255.
+constexpr int kXKeys = 256;
+
 struct InputState {
-  bool held[detail::kKeyCount] = {};
+  KeyHold keyboard[detail::kKeyCount] = {};
   KeyRepeat repeat;
   bool swallow_enter = false;  // the Enter of Alt+Enter: its release is not the program's either
+  uint32_t window = 0;         // the window the state below is about
+  bool focus_lost = false;
+  bool minimised = false;
+  bool after_focus = false;  // key-downs now are SDL's own, for keys it found held
+  // X11: the keys down as the last keymap notice had them, less those this
+  // window saw go down; whether the last X event was a press of one.
+  bool x_seen_down[kXKeys] = {};
+  bool x_held_elsewhere[kXKeys] = {};
+  bool x_press_held_elsewhere = false;
 };
 InputState input;
+
+bool Down(detail::Key key) {
+  return input.keyboard[key] == kDown;
+}
 
 bool AltHeld() {
   static const detail::Key left = detail::KeyFromName("LAlt");
   static const detail::Key right = detail::KeyFromName("RAlt");
-  return (left >= 0 && input.held[left]) || (right >= 0 && input.held[right]);
+  return (left >= 0 && input.keyboard[left] != kUp) || (right >= 0 && input.keyboard[right] != kUp);
 }
 
 bool IsEnter(SDL_Scancode code) {
   return code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
 }
 
-bool HandleKey(const SDL_KeyboardEvent& event, uint64_t now) {
-  // There is one window; a key event without one (SDL's own releases when
-  // the focus goes) is still the keyboard's.
-  const SDL_Scancode code = event.keysym.scancode;
-  if (code == SDL_SCANCODE_F12) {
-    // The screenshot key: one picture a press, never the program's key (so
-    // never held, and its release goes nowhere either).
-    if (event.type == SDL_KEYDOWN && !event.repeat) SaveScreenshot();
-    return false;
-  }
-  if (event.type == SDL_KEYDOWN) {
-    if (event.repeat) return false;  // the PC keyboard repeats by itself
-    if (IsEnter(code) && AltHeld()) {
-      input.swallow_enter = true;
-      ScreenToggleFullscreen();
-      return false;
-    }
-  } else if (IsEnter(code) && input.swallow_enter) {
-    input.swallow_enter = false;
-    return false;
-  }
-  const detail::Key key = detail::KeyFromHidUsage(static_cast<unsigned>(code));
-  if (key < 0) return false;
-  const bool down = event.type == SDL_KEYDOWN;
-  if (!down && !input.held[key]) return false;  // already released (the focus went)
-  input.held[key] = down;
+// After a change of the key's holders: the make or break code when the key
+// went down or up as a whole; true when one was sent.
+bool SendChange(detail::Key key, bool was_down, uint64_t now) {
+  const bool down = Down(key);
+  if (down == was_down) return false;
   if (down) {
     RepeatPressed(&input.repeat, key, now);
   } else {
@@ -67,6 +79,55 @@ bool HandleKey(const SDL_KeyboardEvent& event, uint64_t now) {
   return true;
 }
 
+// A new window (or none) starts with the focus undecided and nothing held.
+void NoteWindow() {
+  const uint32_t id = ScreenWindowId();
+  if (id == input.window) return;
+  input.window = id;
+  input.focus_lost = input.minimised = input.after_focus = false;
+  std::fill(std::begin(input.x_seen_down), std::end(input.x_seen_down), false);
+  std::fill(std::begin(input.x_held_elsewhere), std::end(input.x_held_elsewhere), false);
+  input.x_press_held_elsewhere = false;
+}
+
+bool HandleKey(const SDL_KeyboardEvent& event, uint64_t now, bool held_from_before) {
+  // There is one window; a key event without one (SDL's own releases when
+  // the focus goes) is still the keyboard's.
+  const SDL_Scancode code = event.keysym.scancode;
+  const detail::Key key = detail::KeyFromHidUsage(static_cast<unsigned>(code));
+  if (event.type == SDL_KEYDOWN) {
+    if (event.repeat) return false;  // the PC keyboard repeats by itself
+    if (held_from_before) {
+      if (key >= 0 && input.keyboard[key] == kUp) input.keyboard[key] = kHeldFromBefore;
+      return false;
+    }
+    if (code == SDL_SCANCODE_F12) {
+      // The screenshot key: one picture a press, never the program's key (so
+      // never held, and its release goes nowhere either).
+      SaveScreenshot();
+      return false;
+    }
+    if (IsEnter(code) && AltHeld()) {
+      input.swallow_enter = true;
+      ScreenToggleFullscreen();
+      return false;
+    }
+    if (key < 0 || input.keyboard[key] == kDown) return false;
+    const bool was_down = Down(key);
+    input.keyboard[key] = kDown;
+    return SendChange(key, was_down, now);
+  }
+  if (code == SDL_SCANCODE_F12) return false;
+  if (IsEnter(code) && input.swallow_enter) {
+    input.swallow_enter = false;
+    return false;
+  }
+  if (key < 0) return false;
+  const bool was_down = Down(key);
+  input.keyboard[key] = kUp;  // held from before: its release is the layer's alone
+  return SendChange(key, was_down, now);
+}
+
 bool HandleWindowEvent(const SDL_WindowEvent& event) {
   if (event.windowID != ScreenWindowId()) return false;
   switch (event.event) {
@@ -74,7 +135,22 @@ bool HandleWindowEvent(const SDL_WindowEvent& event) {
       detail::DeliverClose();
       return true;
     case SDL_WINDOWEVENT_FOCUS_LOST:
+      input.focus_lost = true;
+      // Its releases will go to another window.
+      std::fill(std::begin(input.x_seen_down), std::end(input.x_seen_down), false);
       return ReleaseHeldKeys();
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      input.focus_lost = false;
+      return false;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+      input.minimised = true;
+      return false;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN:
+      input.minimised = false;
+      return false;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       ScreenRedraw();
@@ -84,23 +160,60 @@ bool HandleWindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
+// The X events behind SDL's: true for a keymap notice.
+bool HandleSystemEvent(const SDL_SysWMmsg* message) {
+  input.x_press_held_elsewhere = false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return false;
+  const XEvent& x = message->msg.x11.event;
+  if (x.type == KeyPress || x.type == KeyRelease) {
+    const unsigned code = x.xkey.keycode % kXKeys;
+    const bool press = x.type == KeyPress;
+    input.x_press_held_elsewhere = press && input.x_held_elsewhere[code];
+    input.x_seen_down[code] = press;
+    if (!press) input.x_held_elsewhere[code] = false;
+  } else if (x.type == KeymapNotify) {
+    // Byte n holds the keys 8n to 8n + 7; the first byte is not sent.
+    for (int code = 8; code < kXKeys; ++code) {
+      const bool down = ((x.xkeymap.key_vector[code / 8] >> (code % 8)) & 1) != 0;
+      input.x_held_elsewhere[code] = down && !input.x_seen_down[code];
+    }
+    return true;
+  }
+#else
+  (void)message;
+#endif
+  return false;
+}
+
 }  // namespace
 
 bool HandleWindowEvents(uint64_t now) {
+  NoteWindow();
   bool delivered = false;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
+    bool after_focus = false;
     switch (event.type) {
       case SDL_KEYDOWN:
-      case SDL_KEYUP:
-        delivered |= HandleKey(event.key, now);
+      case SDL_KEYUP: {
+        const bool held = input.after_focus || input.x_press_held_elsewhere;
+        input.x_press_held_elsewhere = false;
+        delivered |= HandleKey(event.key, now, held);
+        after_focus = input.after_focus && event.type == SDL_KEYDOWN;
         break;
+      }
       case SDL_WINDOWEVENT:
         delivered |= HandleWindowEvent(event.window);
+        after_focus = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+        break;
+      case SDL_SYSWMEVENT:
+        after_focus = HandleSystemEvent(event.syswm.msg);
         break;
       default:
         break;  // SDL_QUIT follows the window's close event; the close is already seen
     }
+    input.after_focus = after_focus;
   }
   return delivered;
 }
@@ -121,12 +234,17 @@ bool ReleaseHeldKeys() {
   input.swallow_enter = false;
   bool any = false;
   for (detail::Key key = 0; key < detail::kKeyCount; ++key) {
-    if (!input.held[key]) continue;
-    input.held[key] = false;
+    const bool was_down = Down(key);
+    input.keyboard[key] = kUp;
+    if (!was_down) continue;
     detail::DeliverKey(key, false);
     any = true;
   }
   return any;
+}
+
+bool WindowLeft() {
+  return ScreenIsOpen() && (input.focus_lost || input.minimised);
 }
 
 }  // namespace pc::window

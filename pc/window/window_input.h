@@ -1,9 +1,12 @@
 // The window's events as the PC sees them: key presses and releases through
-// the key table (with the PC's own repeat), Alt+Enter for full screen, F12
-// for a screenshot, focus loss releasing every held key, and the close button.
+// the key table (with the PC's own repeat), Alt+Enter for full screen, F12 for a screenshot, the
+// focus (its loss releases every held key; a key held when the window opens or gets it back gives
+// nothing), and the close button.
 #pragma once
 
 #include <cstdint>
+
+#include "pc/machine.h"
 
 namespace pc::window {
 
@@ -16,5 +19,8 @@ uint64_t NextRepeatTime();
 // Every key still held goes up (the window lost the keyboard or closed);
 // true when there was one.
 bool ReleaseHeldKeys();
+
+// The window has lost the focus (and not had it back) or is minimised.
+bool WindowLeft();
 
 }  // namespace pc::window

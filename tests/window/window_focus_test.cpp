@@ -1,5 +1,7 @@
-// The window backend beyond the keyboard: the speaker's volume, and the
-// line said when there is no display.
+// The window backend around the focus and beyond the keyboard: the PC
+// suspended while its window is left (clock, time of day, speaker, title),
+// keys held into the window, the speaker's volume, and the line said when
+// there is no display.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -26,7 +28,80 @@ std::string MakeFolder() {
   return mkdtemp(pattern.data()) ? pattern : "";
 }
 
-class WindowFocus : public WindowBackend {};
+// The probe with its standard output on a pipe.
+struct Probe {
+  pid_t pid = -1;
+  int out = -1;
+  std::string pending;
+  ~Probe() {
+    if (out >= 0) close(out);
+  }
+  std::string Line(int timeout_ms = 20000) { return ReadLine(out, &pending, timeout_ms); }
+};
+
+void StartWithOutput(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                     Probe* probe) {
+  int pipe_ends[2];
+  ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
+  probe->pid = Spawn(argv, env, -1, pipe_ends[1]);
+  close(pipe_ends[1]);
+  probe->out = pipe_ends[0];
+}
+
+class WindowFocus : public WindowBackend {
+ protected:
+  // Waits up to 5 s for the window's title.
+  bool TitleBecomes(const std::string& window, const std::string& title) {
+    for (int i = 0; i < 100; ++i) {
+      if (TitleOf(window) == title) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+};
+
+TEST_F(WindowFocus, LeftWindowStopsThePcsClockAndSpeaker) {
+  const std::string dir = MakeFolder();
+  ASSERT_FALSE(dir.empty());
+  const std::string capture = dir + "/speaker.raw";
+  Probe probe;
+  StartWithOutput({PROBE, "tone", "2500"},
+                  Env(nullptr, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", capture}}),
+                  &probe);
+  const std::string window = FindWindow();
+  ASSERT_FALSE(window.empty());
+  SendKeys(window, {"key", "s"});  // 2.5 s of the PC's time with a tone begin
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(FocusElsewhere());
+  EXPECT_TRUE(TitleBecomes(window, "pcwindowprobe (paused)")) << TitleOf(window);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(Focus(window));
+  EXPECT_TRUE(TitleBecomes(window, "pcwindowprobe")) << TitleOf(window);
+
+  // "host_ms pc_ms hundredths": the delay took its 2.5 s of the PC's time
+  // (its ticks and its time of day alike), and the host's time more by
+  // about the 1.5 s away.
+  std::istringstream times(probe.Line());
+  long host = -1, pc = -1, day = -1;
+  times >> host >> pc >> day;
+  EXPECT_EQ(WaitExit(probe.pid, 20000), 0);
+  EXPECT_GE(pc, 2500 - 60);  // the tick count's steps are 55 ms
+  EXPECT_LE(pc, 2500 + 60);
+  EXPECT_GE(day, 250);
+  EXPECT_LE(day, 253);
+  EXPECT_GE(host - 2500, 1000) << "host " << host << " ms";
+
+  // The tone, a silence of about the time away, the tone again.
+  const std::vector<sound_test::Click> clicks =
+      sound_test::FindClicks(sound_test::ReadSamples(capture), 44100);
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(clicks.size(), 2u) << "the tone, broken once";
+  const size_t silence = clicks[1].start - (clicks[0].start + clicks[0].length);
+  EXPECT_GE(silence, 44100u) << "samples of silence";
+  EXPECT_LE(silence, 44100u * 4) << "samples of silence";
+  EXPECT_NEAR(clicks[0].hertz, 440, 10);
+  EXPECT_NEAR(clicks[1].hertz, 440, 10);
+}
 
 TEST_F(WindowFocus, VolumeSetsTheSpeakersLoudness) {
   struct Case {
@@ -54,6 +129,31 @@ TEST_F(WindowFocus, VolumeSetsTheSpeakersLoudness) {
       EXPECT_FALSE(std::filesystem::exists(capture));
     }
     std::filesystem::remove_all(dir);
+  }
+}
+
+TEST_F(WindowFocus, KeysHeldIntoTheWindowGiveNothing) {
+  // "key" ends with the first make code it gets, modifiers included. Shift
+  // is the key SDL itself reports pressed when the focus comes; Esc, held
+  // long enough, comes as the X server's repeat.
+  struct Case {
+    const char* key;
+    int held_ms;  // before the focus comes
+  };
+  const Case cases[] = {{"shift", 200}, {"Escape", 900}, {"Return", 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const pid_t probe = StartProbe("key");
+    const std::string window = FindWindow();
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(FocusElsewhere());
+    ASSERT_EQ(RunCommand({"xdotool", "keydown", c.key}, Env(), 10000), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.held_ms));
+    ASSERT_TRUE(Focus(window));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the host repeats meanwhile
+    ASSERT_EQ(RunCommand({"xdotool", "keyup", c.key}, Env(), 10000), 0);
+    SendKeys(window, {"key", "a"});
+    EXPECT_EQ(WaitExit(probe, 20000), 0x1E);
   }
 }
 
