@@ -31,6 +31,8 @@
 #include <cstdint>
 #include <string>
 
+#include "pc/host.h"
+
 namespace pc::detail {
 
 inline constexpr uint64_t kForever = UINT64_MAX;
@@ -58,13 +60,14 @@ struct Backend {
   void (*Close)();
 };
 
-// The window backend's settings: the title and full-screen default of
-// StartOptions with PCHOST_FULLSCREEN applied, and PCHOST_SCALE (0: not
-// given, the backend chooses).
+// The window backend's settings: the title, full-screen default and gamepad
+// keys of StartOptions with PCHOST_FULLSCREEN applied, and PCHOST_SCALE (0:
+// not given, the backend chooses).
 struct WindowSettings {
   std::string title;
   bool fullscreen = false;
   int scale = 0;
+  GamepadKeys gamepad;
 };
 const WindowSettings& GetWindowSettings();
 

@@ -173,6 +173,7 @@ void Start(int argc, char** argv, const StartOptions& options) {
   g_window_settings.fullscreen =
       settings.fullscreen >= 0 ? settings.fullscreen == 1 : options.fullscreen;
   g_window_settings.scale = settings.scale;
+  g_window_settings.gamepad = options.gamepad;
   KeyScript script;
   if (!settings.keys_path.empty()) script = ReadKeyScript(settings.keys_path);
 

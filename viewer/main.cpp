@@ -4,6 +4,7 @@
 #include "viewer/kw.h"
 
 int main(int argc, char** argv) {
-  pc::Start(argc, argv, {"KW", true});
+  // On a gamepad, A chooses as Enter does and B leaves as Esc does.
+  pc::Start(argc, argv, {.title = "KW", .fullscreen = true, .gamepad = {.a = "Enter", .b = "Esc"}});
   kw::RunKw();
 }

@@ -6,7 +6,16 @@
 #include "pc/host.h"
 
 int main(int argc, char** argv) {
-  pc::Start(argc, argv, {"VORBLIX", false});
+  // A gamepad plays as the keys do: slide, drop, pause, end.
+  pc::Start(argc, argv,
+            {.title = "VORBLIX",
+             .fullscreen = false,
+             .gamepad = {.a = "Space",
+                         .b = "Esc",
+                         .back = "Esc",
+                         .start = "P",
+                         .left = "Left",
+                         .right = "Right"}});
   try {
     vorblix::core::RunVorblix();
   } catch (const std::exception& error) {

@@ -1,7 +1,7 @@
 // The window backend: real time from the monotonic clock, the picture in an
-// SDL window, keys from the window or (no window open) the terminal, the
-// speaker on the audio device. All on the program's thread; only the
-// speaker's frequency is shared, with SDL's audio thread.
+// SDL window, keys from the window, the gamepads or (no window open) the
+// terminal, the speaker on the audio device. All on the program's thread;
+// only the speaker's frequency is shared, with SDL's audio thread.
 //
 // While the window is left (no focus, or minimised) the PC is suspended:
 // its clock stands still, so no retrace, tick or time of day passes for the
@@ -21,6 +21,7 @@
 #include "pc/pc_time.h"
 #include "pc/settings.h"
 #include "pc/window/audio.h"
+#include "pc/window/gamepad.h"
 #include "pc/window/pacing_log.h"
 #include "pc/window/screen.h"
 #include "pc/window/terminal.h"
@@ -39,6 +40,8 @@ constexpr uint64_t kLongestSdlPieceNs = 20'000'000;
 constexpr uint64_t kLongestPieceNs = 100'000'000;
 // How often a busy program's port accesses look at the window's events.
 constexpr uint64_t kEventCheckNs = 2'000'000;
+// How often a wait looks at the gamepads, whose input does not wake it.
+constexpr uint64_t kGamepadCheckNs = 10'000'000;
 
 struct BackendState {
   uint64_t start = 0;
@@ -170,6 +173,7 @@ void WaitPiece(uint64_t now, uint64_t until) {
   int fd = -1;
   if (ScreenIsOpen()) {
     fd = ScreenEventDescriptor();
+    if (GamepadsConnected()) span = std::min(span, kGamepadCheckNs);
     if (fd < 0) {
       span = std::min(span, kLongestSdlPieceNs);
       if (span >= 1'000'000) {
@@ -215,6 +219,9 @@ void Sleep(uint64_t deadline, bool wake_on_input) {
     Present();
   }
   if (wake_on_input && !ScreenIsOpen()) state.terminal_wanted = true;
+  // The pads come once the window stands and the program waits: their start
+  // costs the first picture nothing.
+  if (ScreenIsOpen()) GamepadsStart();
   const bool waiting_for_key = wake_on_input && deadline == detail::kForever;
   for (;;) {
     uint64_t now = Now();
@@ -272,6 +279,7 @@ void Tone(unsigned hertz) {
 void Close() {
   PacingLogClose();
   AudioClose();
+  GamepadsStop();
   ScreenStop();
   RestoreTerminal();
 }

@@ -23,6 +23,7 @@
 #include "pc/backend.h"
 #include "pc/keys.h"
 #include "pc/machine.h"
+#include "pc/window/gamepad.h"
 #include "pc/window/key_repeat.h"
 #include "pc/window/screen.h"
 #include "pc/window/screenshot.h"
@@ -37,6 +38,7 @@ constexpr int kXKeys = 256;
 
 struct InputState {
   KeyHold keyboard[detail::kKeyCount] = {};
+  uint8_t pad_holds[detail::kKeyCount] = {};  // gamepad controls holding the key
   KeyRepeat repeat;
   bool swallow_enter = false;  // the Enter of Alt+Enter: its release is not the program's either
   uint32_t window = 0;         // the window the state below is about
@@ -52,7 +54,7 @@ struct InputState {
 InputState input;
 
 bool Down(detail::Key key) {
-  return input.keyboard[key] == kDown;
+  return input.keyboard[key] == kDown || input.pad_holds[key] > 0;
 }
 
 bool AltHeld() {
@@ -210,6 +212,13 @@ bool HandleWindowEvents(uint64_t now) {
       case SDL_SYSWMEVENT:
         after_focus = HandleSystemEvent(event.syswm.msg);
         break;
+      case SDL_CONTROLLERDEVICEADDED:
+      case SDL_CONTROLLERDEVICEREMOVED:
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+      case SDL_CONTROLLERAXISMOTION:
+        delivered |= HandleGamepadEvent(event, now, WindowLeft());
+        break;
       default:
         break;  // SDL_QUIT follows the window's close event; the close is already seen
     }
@@ -236,11 +245,25 @@ bool ReleaseHeldKeys() {
   for (detail::Key key = 0; key < detail::kKeyCount; ++key) {
     const bool was_down = Down(key);
     input.keyboard[key] = kUp;
+    input.pad_holds[key] = 0;
     if (!was_down) continue;
     detail::DeliverKey(key, false);
     any = true;
   }
+  ForgetHeldControls();
   return any;
+}
+
+bool PadKey(detail::Key key, bool down, uint64_t now) {
+  if (key < 0 || key >= detail::kKeyCount) return false;
+  const bool was_down = Down(key);
+  uint8_t& holds = input.pad_holds[key];
+  if (down) {
+    ++holds;
+  } else if (holds > 0) {
+    --holds;
+  }
+  return SendChange(key, was_down, now);
 }
 
 bool WindowLeft() {

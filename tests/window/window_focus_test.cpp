@@ -1,7 +1,7 @@
 // The window backend around the focus and beyond the keyboard: the PC
 // suspended while its window is left (clock, time of day, speaker, title),
-// keys held into the window, the speaker's volume, and the line said when
-// there is no display.
+// keys held into the window, the speaker's volume, a gamepad through SDL's
+// virtual joystick, and the line said when there is no display.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -155,6 +155,28 @@ TEST_F(WindowFocus, KeysHeldIntoTheWindowGiveNothing) {
     SendKeys(window, {"key", "a"});
     EXPECT_EQ(WaitExit(probe, 20000), 0x1E);
   }
+}
+
+TEST_F(WindowFocus, GamepadControlsHoldTheProgramsKeys) {
+  // The phases of the probe's "pad" (window_probe.cpp), with the clock
+  // running while the window is left, so that the probe can go on.
+  Probe probe;
+  StartWithOutput({PROBE, "pad"}, Env(nullptr, {{"PCHOST_FOCUS_PAUSE", "0"}}), &probe);
+  const std::string window = FindWindow();
+  ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(Focus(window));
+  const std::string first = probe.Line();
+  // A: Space; the D-pad's left: Left with the PC's repeats; the stick left,
+  // then across to the right; B and Back: one Esc; Start: P; X nothing;
+  // the D-pad's right, released when the pad is pulled out.
+  EXPECT_TRUE(testing::internal::RE::FullMatch(
+      first, "1 39 B9 E0 4B( E0 4B){1,5} E0 CB E0 4B E0 CB E0 4D E0 CD 01 81 19 99 E0 4D E0 CD"))
+      << first;
+  ASSERT_TRUE(FocusElsewhere());
+  EXPECT_EQ(probe.Line(), "2");  // a pad does nothing while the window is left
+  ASSERT_TRUE(Focus(window));
+  EXPECT_EQ(probe.Line(), "3 39 B9");  // A held from then gives nothing; pressed anew, Space
+  EXPECT_EQ(WaitExit(probe.pid, 20000), 0);
 }
 
 TEST(WindowBackendWithoutDisplay, SaysHowToRunWithoutOne) {

@@ -12,6 +12,10 @@
 //   tone MS mode 13h; after the first make code a 440 Hz tone for MS ms of
 //           the PC's time, then the host's and the PC's time it took and
 //           the time of day's change, "host_ms pc_ms hundredths", exit 0
+//   pad     mode 13h and a virtual gamepad plugged in once the window is
+//           there, played through three phases (see PlayPad), each phase's
+//           keyboard bytes on a line "N hex hex ..."; exit 0
+#include <SDL.h>
 #include <time.h>
 
 #include <atomic>
@@ -20,6 +24,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "pc/dos.h"
 #include "pc/host.h"
@@ -35,6 +42,8 @@ std::atomic<uint8_t> make_count{0};
 std::atomic<uint8_t> done{0};
 bool skip_modifiers = false;
 bool count_repeats = false;
+bool record_all = false;
+std::vector<uint8_t> recorded;
 
 bool IsModifier(uint8_t code) {
   return code == 0x38 || code == 0x1D || code == 0x2A || code == 0x36;
@@ -42,6 +51,10 @@ bool IsModifier(uint8_t code) {
 
 void OnKeyboard() {
   const uint8_t byte = pc::ReadKeyboardPort();
+  if (record_all) {
+    recorded.push_back(byte);
+    return;
+  }
   if (byte == 0xE0 || done.load()) return;
   const uint8_t first = first_make.load();
   if (first == 0) {
@@ -99,11 +112,103 @@ void WaitForFirstMake() {
   pc::Exit(0);
 }
 
+// What reached the keyboard handler since the last phase, as "N hex hex".
+void EndPhase(int phase) {
+  std::string line = std::to_string(phase);
+  char hex[4];
+  for (uint8_t byte : recorded) {
+    std::snprintf(hex, sizeof hex, " %02X", byte);
+    line += hex;
+  }
+  recorded.clear();
+  Write(line + "\r\n");
+}
+
+bool WindowHasFocus() {
+  return SDL_GetKeyboardFocus() != nullptr;
+}
+
+// The pad, plugged in while the program runs (the game-controller mapping
+// of a virtual pad: buttons in SDL's order, axis 0 the left stick's x):
+// 1. with the window focused: each control's key, the PC's repeat of a held
+//    D-pad, the stick both ways, two controls on one key, and the pad
+//    pulled out while it holds a key;
+// 2. plugged in again, once the test took the focus away: presses that
+//    give nothing;
+// 3. once the focus is back: the release of a control held since 2 gives
+//    nothing, a new press its key.
+[[noreturn]] void PlayPad() {
+  pc::DelayMs(300);  // the layer takes up the pads once the window stands
+  const auto plug = [] {
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6,
+                                                SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1, 0);
+    SDL_Joystick* pad = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+    if (pad == nullptr) {
+      Write(std::string("no virtual pad: ") + SDL_GetError() + "\r\n");
+      pc::Exit(1);
+    }
+    pc::DelayMs(200);
+    return std::pair{index, pad};
+  };
+  const auto button = [](SDL_Joystick* pad, int which, bool down, unsigned then_ms) {
+    SDL_JoystickSetVirtualButton(pad, which, down ? 1 : 0);
+    pc::DelayMs(then_ms);
+  };
+  const auto stick = [](SDL_Joystick* pad, int16_t x) {
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, x);
+    pc::DelayMs(100);
+  };
+  record_all = true;
+  auto [index, pad] = plug();
+  button(pad, SDL_CONTROLLER_BUTTON_A, true, 100);
+  button(pad, SDL_CONTROLLER_BUTTON_A, false, 100);
+  button(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true, 700);  // the press and two repeats
+  button(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT, false, 100);
+  stick(pad, -30000);
+  stick(pad, -12000);  // still pushed: nothing
+  stick(pad, 30000);   // across: left goes up, right down
+  stick(pad, 0);
+  button(pad, SDL_CONTROLLER_BUTTON_B, true, 100);
+  button(pad, SDL_CONTROLLER_BUTTON_BACK, true, 100);  // Esc is down already
+  button(pad, SDL_CONTROLLER_BUTTON_B, false, 100);    // and still held by Back
+  button(pad, SDL_CONTROLLER_BUTTON_BACK, false, 100);
+  button(pad, SDL_CONTROLLER_BUTTON_START, true, 100);
+  button(pad, SDL_CONTROLLER_BUTTON_START, false, 100);
+  button(pad, SDL_CONTROLLER_BUTTON_X, true, 100);  // not mapped
+  button(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true, 100);
+  SDL_JoystickClose(pad);
+  SDL_JoystickDetachVirtual(index);  // pulled out with Right held
+  pc::DelayMs(200);
+  EndPhase(1);
+
+  std::tie(index, pad) = plug();
+  while (WindowHasFocus()) pc::DelayMs(20);
+  button(pad, SDL_CONTROLLER_BUTTON_A, true, 100);
+  button(pad, SDL_CONTROLLER_BUTTON_START, true, 100);
+  button(pad, SDL_CONTROLLER_BUTTON_START, false, 100);
+  EndPhase(2);
+
+  while (!WindowHasFocus()) pc::DelayMs(20);
+  pc::DelayMs(200);
+  button(pad, SDL_CONTROLLER_BUTTON_A, false, 100);
+  button(pad, SDL_CONTROLLER_BUTTON_A, true, 100);
+  button(pad, SDL_CONTROLLER_BUTTON_A, false, 100);
+  EndPhase(3);
+  pc::SetKeyboardVector(nullptr);
+  pc::SetVideoMode(pc::kTextMode);
+  pc::Exit(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "key";
-  pc::Start(argc, argv, {"pcwindowprobe", false});
+  pc::StartOptions options{.title = "pcwindowprobe", .fullscreen = false};
+  if (mode == "pad") {
+    options.gamepad = {
+        .a = "Space", .b = "Esc", .back = "Esc", .start = "P", .left = "Left", .right = "Right"};
+  }
+  pc::Start(argc, argv, options);
   uint8_t display = 0;
   const bool adapter = pc::DisplayCombination(&display);
   if (mode == "adapter") pc::Exit(adapter ? 1 : 0);
@@ -140,6 +245,7 @@ int main(int argc, char** argv) {
   }
   for (int i = 0; i < 64000; ++i) frame[i] = static_cast<uint8_t>(i / 320);  // rows of colours
   if (mode == "tone") PlayTone(argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1000);
+  if (mode == "pad") PlayPad();
   pc::ToneOn(440);  // the speaker's audio thread runs during the wait
   while (!done.load()) pc::IdleForKey();
   pc::ToneOff();
