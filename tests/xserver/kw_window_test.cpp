@@ -18,14 +18,6 @@ namespace {
 using window_test::RunCommand;
 using window_test::WaitExit;
 
-struct Folder {
-  std::string dir = e2e::MakeTempDir();
-  ~Folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-};
-
 std::string Program(const std::string& name) {
   return std::string(BIN_DIR) + "/" + name;
 }

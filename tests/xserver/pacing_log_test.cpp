@@ -17,14 +17,6 @@
 namespace xserver_test {
 namespace {
 
-struct Folder {
-  std::string dir = e2e::MakeTempDir();
-  ~Folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-};
-
 class PacingLog : public testing::Test {
  protected:
   void SetUp() override {

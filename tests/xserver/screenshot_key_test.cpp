@@ -16,14 +16,6 @@
 namespace xserver_test {
 namespace {
 
-struct Folder {
-  std::string dir = e2e::MakeTempDir();
-  ~Folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-};
-
 TEST(ScreenshotName, TimeStampAndNumber) {
   std::tm when{};
   when.tm_year = 2026 - 1900;

@@ -31,14 +31,6 @@ std::string TableOfMinusOnes() {
   return file;
 }
 
-struct Folder {
-  std::string dir = e2e::MakeTempDir();
-  ~Folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-};
-
 // A copy of the game as VORBLIX.EXE (its scores in VORBLIX.HIS beside it).
 void PlaceProgram(const std::string& dir) {
   e2e::WriteFile(dir + "/VORBLIX.EXE", e2e::ReadFile(std::string(BIN_DIR) + "/vorblix"));

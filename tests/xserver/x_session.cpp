@@ -3,6 +3,7 @@
 // and convert write them.
 #include "tests/xserver/x_session.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,7 +24,15 @@ using window_test::RunCommand;
 struct ServerHolder {
   window_test::XServer server;
   bool tried = false, up = false;
+  bool window_manager = false;
+  pid_t manager = -1;
   std::string error;
+  ~ServerHolder() {
+    if (manager > 0) {
+      kill(manager, SIGKILL);
+      window_test::WaitExit(manager, 5000);
+    }
+  }
 };
 ServerHolder& Holder() {
   static ServerHolder holder;
@@ -84,6 +93,24 @@ bool ParsePpm(const std::string& data, Shot* shot) {
   return true;
 }
 
+// openbox on the server; it manages the screen once it answers for the
+// desktops (a bare server has none).
+bool StartWindowManager(ServerHolder* holder) {
+  const std::vector<std::string> env =
+      window_test::ChildEnvironment({{"DISPLAY", holder->server.display()}});
+  if (RunCommand({"/bin/sh", "-c", "command -v openbox"}, env, 10000) != 0) {
+    holder->error = "openbox is not installed";
+    return false;
+  }
+  holder->manager = window_test::Spawn({"openbox"}, env, -1, -1, true);
+  for (int i = 0; i < 200; ++i) {
+    if (RunCommand({"xdotool", "get_desktop"}, env, 5000) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  holder->error = "openbox did not start";
+  return false;
+}
+
 int Centre(int value, int from, int span, int size) {
   // The centre of a source pixel, in the output's pixels.
   return from + static_cast<int>((2L * value + 1) * span / (2L * size));
@@ -102,10 +129,20 @@ const std::string& Display(std::string* error) {
     } else {
       holder.up = holder.server.Start(&holder.error);
     }
+    if (holder.up && holder.window_manager) holder.up = StartWindowManager(&holder);
   }
   if (!holder.up && error) *error = holder.error;
   static const std::string none;
   return holder.up ? holder.server.display() : none;
+}
+
+Folder::~Folder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+void UseWindowManager() {
+  Holder().window_manager = true;
 }
 
 std::vector<std::string> WindowEnv(const window_test::Environment& extra) {
@@ -175,6 +212,21 @@ int EndWithEscapes(pid_t game, const std::string& window) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
   }
   return window_test::WaitExit(game, 20000);
+}
+
+std::string TitleOf(const std::string& window) {
+  std::string out;
+  if (RunCommand({"xdotool", "getwindowname", window}, WindowEnv(), 5000, &out) != 0) return "";
+  return out.substr(0, out.find('\n'));
+}
+
+bool TitleBecomes(const std::string& window, const std::string& title, int timeout_ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (TitleOf(window) != title) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
 }
 
 bool TakeShot(const std::string& window, Shot* shot) {

@@ -15,6 +15,15 @@
 
 namespace xserver_test {
 
+// A private folder, removed with everything in it when it goes.
+struct Folder {
+  std::string dir = e2e::MakeTempDir();
+  Folder() = default;
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  ~Folder();
+};
+
 // A window's picture: 0xRRGGBB pixels, row by row.
 struct Shot {
   int width = 0, height = 0;
@@ -25,6 +34,9 @@ struct Shot {
 // The suite's X server, started at the first call ("" and the reason in
 // *error where Xvfb, xdotool, xwd or convert is missing).
 const std::string& Display(std::string* error);
+// Called before the first Display(): the server runs a window manager,
+// openbox, as a desktop does (Display() then fails where it is missing).
+void UseWindowManager();
 
 // The environment of a program on that server: the window backend, no audio
 // device, and the sanitizer's leak check off (the X and GL libraries leave
@@ -48,6 +60,10 @@ bool GrantFullScreen(const std::string& window);
 // each held a tenth of a second, until the program ends; its exit code
 // (-1 when it did not end).
 int EndWithEscapes(pid_t game, const std::string& window);
+// The window's title ("" when it cannot be read).
+std::string TitleOf(const std::string& window);
+// Waits up to `timeout_ms` for the window's title to be `title`.
+bool TitleBecomes(const std::string& window, const std::string& title, int timeout_ms = 5000);
 // A screenshot of `window`; false when xwd or convert failed.
 bool TakeShot(const std::string& window, Shot* shot);
 // Screenshots until `good` holds for one (true) or `timeout_ms` passed

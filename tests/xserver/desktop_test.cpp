@@ -1,0 +1,116 @@
+// The programs on a desktop, with openbox managing the windows as a
+// player's window manager does: the game stands still while another window
+// has the focus, and Esc held from the game into the menu leaves the menu
+// up.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "tests/window/other_window.h"
+#include "tests/xserver/x_session.h"
+
+namespace xserver_test {
+namespace {
+
+// The game in its own folder, so that its score file lands there.
+std::string PlaceGame(const std::string& dir) {
+  const std::string game = dir + "/vorblix";
+  e2e::WriteFile(game, e2e::ReadFile(std::string(BIN_DIR) + "/vorblix"));
+  chmod(game.c_str(), 0755);
+  return game;
+}
+
+bool Running(pid_t pid) {
+  int status = 0;
+  return waitpid(pid, &status, WNOHANG) == 0;
+}
+
+bool Activate(const std::string& window) {
+  return window_test::RunCommand({"xdotool", "windowactivate", "--sync", window}, WindowEnv(),
+                                 10000) == 0;
+}
+
+class Desktop : public testing::Test {
+ protected:
+  void SetUp() override {
+    UseWindowManager();
+    std::string error;
+    if (Display(&error).empty()) GTEST_SKIP() << "no desktop for the window tests: " << error;
+  }
+};
+
+TEST_F(Desktop, TheGameStandsStillWhileAnotherWindowHasTheFocus) {
+  struct Case {
+    const char* pause;  // PCHOST_FOCUS_PAUSE
+    bool still;
+  };
+  for (const Case c : {Case{"1", true}, Case{"0", false}}) {
+    SCOPED_TRACE(c.pause);
+    Folder folder;
+    const pid_t game = StartIn(folder.dir, {PlaceGame(folder.dir)},
+                               {{"PCHOST_SCALE", "2"}, {"PCHOST_FOCUS_PAUSE", c.pause}});
+    const std::string window = FindWindow("VORBLIX");
+    ASSERT_FALSE(window.empty()) << "the game's window did not appear";
+    ASSERT_TRUE(Keys(window, {"keydown", "space", "sleep", "0.25", "keyup", "space"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the first block falls
+
+    window_test::OtherWindow other;
+    ASSERT_TRUE(other.Open(Display(nullptr)));
+    ASSERT_TRUE(Activate(other.id()));
+    const char* title = c.still ? "VORBLIX (paused)" : "VORBLIX";
+    EXPECT_TRUE(TitleBecomes(window, title)) << TitleOf(window);
+    Shot before, after;
+    ASSERT_TRUE(TakeShot(window, &before));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(TakeShot(window, &after));
+    // The block, the score panel, everything: the same picture, or (not
+    // paused) the block has fallen on.
+    EXPECT_EQ(before.pixels == after.pixels, c.still);
+
+    ASSERT_TRUE(Activate(window));
+    EXPECT_TRUE(TitleBecomes(window, "VORBLIX")) << TitleOf(window);
+    if (c.still) {
+      Shot moving;
+      EXPECT_TRUE(ShotUntil(
+          window, [&](const Shot& s) { return s.pixels != after.pixels; }, 5000, &moving))
+          << "the game did not go on";
+    }
+    EXPECT_EQ(EndWithEscapes(game, window), 0);
+  }
+}
+
+TEST_F(Desktop, EscHeldFromTheGameIntoTheMenuLeavesTheMenuUp) {
+  Folder folder;
+  const pid_t game = StartIn(folder.dir, {PlaceGame(folder.dir)}, {{"PCHOST_SCALE", "2"}});
+  const std::string window = FindWindow("VORBLIX");
+  ASSERT_FALSE(window.empty());
+  // Past the instructions; then Esc held on, as a player holds it a little
+  // long: it ends the game, its repeat leaves the table, and it is still
+  // down while the menu opens, 1.5 s in all.
+  ASSERT_TRUE(Keys(window, {"keydown", "Escape", "sleep", "0.1", "keyup", "Escape"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  ASSERT_TRUE(Keys(window, {"keydown", "Escape"}));
+  const auto pressed = std::chrono::steady_clock::now();
+  EXPECT_EQ(window_test::WaitExit(game, 10000), 0);
+  const pid_t menu = StartIn(folder.dir, {std::string(BIN_DIR) + "/kw",
+                                          std::string(FIXTURE_DIR) + "/fixtures/kw_small.gif"});
+  const std::string menu_window = FindWindow("KW");
+  std::this_thread::sleep_until(pressed + std::chrono::milliseconds(1500));
+  ASSERT_EQ(window_test::RunCommand({"xdotool", "keyup", "Escape"}, WindowEnv(), 10000), 0);
+  ASSERT_FALSE(menu_window.empty()) << "the menu's window did not appear";
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_TRUE(Running(menu)) << "Esc held from the game ended the menu";
+  // A new Esc is the menu's.
+  ASSERT_TRUE(Keys(menu_window, {"key", "Escape"}));
+  EXPECT_EQ(window_test::WaitExit(menu, 10000), 0);
+}
+
+}  // namespace
+}  // namespace xserver_test
