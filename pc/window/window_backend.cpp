@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/backend.h"
@@ -276,10 +277,24 @@ void Tone(unsigned hertz) {
   AudioTone(hertz);
 }
 
+// The player's full-screen choice and window size, for the next run.
+void SaveChoices() {
+  const WindowChoices& choices = GetWindowChoices();
+  std::vector<std::pair<std::string, std::string>> values;
+  if (choices.fullscreen_toggled && choices.fullscreen != detail::GetWindowSettings().fullscreen) {
+    values.emplace_back("PCHOST_FULLSCREEN", choices.fullscreen ? "1" : "0");
+  }
+  if (choices.scale > 0 && choices.scale != choices.opening_scale) {
+    values.emplace_back("PCHOST_SCALE", std::to_string(choices.scale));
+  }
+  if (!values.empty()) detail::SaveSettings(values);
+}
+
 void Close() {
   PacingLogClose();
   AudioClose();
   GamepadsStop();
+  SaveChoices();
   ScreenStop();
   RestoreTerminal();
 }

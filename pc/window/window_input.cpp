@@ -18,13 +18,13 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
-#include <iterator>
 
 #include "pc/backend.h"
 #include "pc/keys.h"
 #include "pc/machine.h"
 #include "pc/window/gamepad.h"
 #include "pc/window/key_repeat.h"
+#include "pc/window/layout.h"
 #include "pc/window/screen.h"
 #include "pc/window/screenshot.h"
 
@@ -50,6 +50,7 @@ struct InputState {
   bool x_seen_down[kXKeys] = {};
   bool x_held_elsewhere[kXKeys] = {};
   bool x_press_held_elsewhere = false;
+  WindowChoices choices;
 };
 InputState input;
 
@@ -81,6 +82,22 @@ bool SendChange(detail::Key key, bool was_down, uint64_t now) {
   return true;
 }
 
+int NearestScale(Size window) {
+  const int width = detail::VisiblePicture().width;
+  if (width <= 0) return 0;
+  const Rect picture = PictureRect(window);
+  return std::clamp((picture.width + width / 2) / width, 1, 16);
+}
+
+SDL_Window* Window() {
+  return SDL_GetWindowFromID(ScreenWindowId());
+}
+
+bool InFullScreen() {
+  SDL_Window* window = Window();
+  return window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
 // A new window (or none) starts with the focus undecided and nothing held.
 void NoteWindow() {
   const uint32_t id = ScreenWindowId();
@@ -90,6 +107,11 @@ void NoteWindow() {
   std::fill(std::begin(input.x_seen_down), std::end(input.x_seen_down), false);
   std::fill(std::begin(input.x_held_elsewhere), std::end(input.x_held_elsewhere), false);
   input.x_press_held_elsewhere = false;
+  if (id != 0 && input.choices.opening_scale == 0 && !InFullScreen()) {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(Window(), &width, &height);
+    input.choices.opening_scale = NearestScale({width, height});
+  }
 }
 
 bool HandleKey(const SDL_KeyboardEvent& event, uint64_t now, bool held_from_before) {
@@ -112,6 +134,8 @@ bool HandleKey(const SDL_KeyboardEvent& event, uint64_t now, bool held_from_befo
     if (IsEnter(code) && AltHeld()) {
       input.swallow_enter = true;
       ScreenToggleFullscreen();
+      input.choices.fullscreen_toggled = true;
+      input.choices.fullscreen = InFullScreen();
       return false;
     }
     if (key < 0 || input.keyboard[key] == kDown) return false;
@@ -152,6 +176,9 @@ bool HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_SHOWN:
       input.minimised = false;
+      return false;
+    case SDL_WINDOWEVENT_RESIZED:
+      if (!InFullScreen()) input.choices.scale = NearestScale({event.data1, event.data2});
       return false;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -268,6 +295,10 @@ bool PadKey(detail::Key key, bool down, uint64_t now) {
 
 bool WindowLeft() {
   return ScreenIsOpen() && (input.focus_lost || input.minimised);
+}
+
+const WindowChoices& GetWindowChoices() {
+  return input.choices;
 }
 
 }  // namespace pc::window

@@ -28,4 +28,15 @@ bool PadKey(detail::Key key, bool down, uint64_t now);
 // The window has lost the focus (and not had it back) or is minimised.
 bool WindowLeft();
 
+// What the player changed of the window, for the settings file: the full
+// screen state after the last Alt+Enter, and the scale nearest to the size
+// the window was last given in a window (0: never resized).
+struct WindowChoices {
+  bool fullscreen_toggled = false;
+  bool fullscreen = false;
+  int scale = 0;
+  int opening_scale = 0;  // the scale the window opened at (0: in full screen)
+};
+const WindowChoices& GetWindowChoices();
+
 }  // namespace pc::window

@@ -1,7 +1,8 @@
 // The programs on a desktop, with openbox managing the windows as a
 // player's window manager does: the game stands still while another window
-// has the focus, and Esc held from the game into the menu leaves the menu
-// up.
+// has the focus, Esc held from the game into the menu leaves the menu up,
+// and the full-screen choice and the window's size are there again at the
+// next run, in each program's own part of the settings file.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -35,6 +36,24 @@ bool Running(pid_t pid) {
 bool Activate(const std::string& window) {
   return window_test::RunCommand({"xdotool", "windowactivate", "--sync", window}, WindowEnv(),
                                  10000) == 0;
+}
+
+bool Size(const std::string& window, int* width, int* height) {
+  Shot shot;
+  if (!TakeShot(window, &shot)) return false;
+  *width = shot.width;
+  *height = shot.height;
+  return true;
+}
+
+// Waits up to 10 s for the window to be `width` x `height`.
+bool SizeBecomes(const std::string& window, int width, int height) {
+  int w = 0, h = 0;
+  for (int i = 0; i < 100; ++i) {
+    if (Size(window, &w, &h) && w == width && h == height) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
 }
 
 class Desktop : public testing::Test {
@@ -110,6 +129,60 @@ TEST_F(Desktop, EscHeldFromTheGameIntoTheMenuLeavesTheMenuUp) {
   // A new Esc is the menu's.
   ASSERT_TRUE(Keys(menu_window, {"key", "Escape"}));
   EXPECT_EQ(window_test::WaitExit(menu, 10000), 0);
+}
+
+TEST_F(Desktop, FullScreenAndWindowSizeAreThereAgainNextTime) {
+  Folder folder, config;
+  const std::string file = config.dir + "/vorblix/pchost.conf";
+  std::filesystem::create_directories(config.dir + "/vorblix");
+  e2e::WriteFile(file, "# mine\nPCHOST_VOLUME=40\n");
+  const window_test::Environment settings = {{"XDG_CONFIG_HOME", config.dir}};
+  const std::string game_path = PlaceGame(folder.dir);
+
+  // First run: a window of its own size (3 x 320 fits this screen), made
+  // full screen with Alt+Enter.
+  pid_t game = StartIn(folder.dir, {game_path}, settings);
+  std::string window = FindWindow("VORBLIX");
+  ASSERT_FALSE(window.empty());
+  EXPECT_TRUE(SizeBecomes(window, 960, 720));
+  ASSERT_TRUE(Keys(window, {"key", "alt+Return"}));
+  EXPECT_TRUE(SizeBecomes(window, 1280, 1024));
+  EXPECT_EQ(EndWithEscapes(game, window), 0);
+  EXPECT_EQ(e2e::ReadFile(file), "# mine\nPCHOST_VOLUME=40\n\n[VORBLIX]\nPCHOST_FULLSCREEN=1\n");
+
+  // Second run: full screen at once; back in a window, made smaller.
+  game = StartIn(folder.dir, {game_path}, settings);
+  window = FindWindow("VORBLIX");
+  ASSERT_FALSE(window.empty());
+  EXPECT_TRUE(SizeBecomes(window, 1280, 1024));
+  ASSERT_TRUE(Keys(window, {"key", "alt+Return"}));
+  EXPECT_TRUE(SizeBecomes(window, 960, 720));
+  ASSERT_EQ(window_test::RunCommand({"xdotool", "windowsize", "--sync", window, "640", "480"},
+                                    WindowEnv(), 10000),
+            0);
+  EXPECT_TRUE(SizeBecomes(window, 640, 480));
+  EXPECT_EQ(EndWithEscapes(game, window), 0);
+  EXPECT_EQ(e2e::ReadFile(file),
+            "# mine\nPCHOST_VOLUME=40\n\n[VORBLIX]\nPCHOST_FULLSCREEN=0\nPCHOST_SCALE=2\n");
+
+  // Third run: the window as the last one closed; KW keeps its own full
+  // screen, the game's lines are not its own.
+  game = StartIn(folder.dir, {game_path}, settings);
+  window = FindWindow("VORBLIX");
+  ASSERT_FALSE(window.empty());
+  EXPECT_TRUE(SizeBecomes(window, 640, 480));
+  EXPECT_EQ(EndWithEscapes(game, window), 0);
+  const pid_t menu =
+      StartIn(folder.dir,
+              {std::string(BIN_DIR) + "/kw", std::string(FIXTURE_DIR) + "/fixtures/kw_small.gif"},
+              settings);
+  const std::string menu_window = FindWindow("KW");
+  ASSERT_FALSE(menu_window.empty());
+  EXPECT_TRUE(SizeBecomes(menu_window, 1280, 1024));
+  ASSERT_TRUE(Keys(menu_window, {"key", "Escape"}));
+  EXPECT_EQ(window_test::WaitExit(menu, 10000), 0);
+  EXPECT_EQ(e2e::ReadFile(file),
+            "# mine\nPCHOST_VOLUME=40\n\n[VORBLIX]\nPCHOST_FULLSCREEN=0\nPCHOST_SCALE=2\n");
 }
 
 }  // namespace
