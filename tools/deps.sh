@@ -12,7 +12,7 @@ if [ "${1:-build}" = deb ] || [ "${1:-build}" = ci ]; then
   want="$want dpkg-dev file"
 fi
 if [ "${1:-build}" = ci ]; then
-  want="$want xvfb xdotool imagemagick giflib-tools x11-apps tmux libclang-rt-14-dev desktop-file-utils faketime"
+  want="$want xvfb xdotool imagemagick giflib-tools x11-apps tmux libclang-rt-14-dev desktop-file-utils faketime openbox"
   want="$want lintian appstream"
 fi
 missing=""
