@@ -46,9 +46,13 @@ struct InputState {
   bool minimised = false;
   bool after_focus = false;  // key-downs now are SDL's own, for keys it found held
   // X11: the keys down as the last keymap notice had them, less those this
-  // window saw go down; whether the last X event was a press of one.
+  // window saw go down; the last X event's key when it was a press (0: it
+  // was none), and whether that key is held from elsewhere. A press counts
+  // as seen only once SDL reports it: SDL drops some (while the window is
+  // being made full screen, for one).
   bool x_seen_down[kXKeys] = {};
   bool x_held_elsewhere[kXKeys] = {};
+  unsigned x_press = 0;
   bool x_press_held_elsewhere = false;
   WindowChoices choices;
 };
@@ -106,6 +110,7 @@ void NoteWindow() {
   input.focus_lost = input.minimised = input.after_focus = false;
   std::fill(std::begin(input.x_seen_down), std::end(input.x_seen_down), false);
   std::fill(std::begin(input.x_held_elsewhere), std::end(input.x_held_elsewhere), false);
+  input.x_press = 0;
   input.x_press_held_elsewhere = false;
   if (id != 0 && input.choices.opening_scale == 0 && !InFullScreen()) {
     int width = 0, height = 0;
@@ -191,16 +196,20 @@ bool HandleWindowEvent(const SDL_WindowEvent& event) {
 
 // The X events behind SDL's: true for a keymap notice.
 bool HandleSystemEvent(const SDL_SysWMmsg* message) {
+  input.x_press = 0;
   input.x_press_held_elsewhere = false;
 #if defined(SDL_VIDEO_DRIVER_X11)
   if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return false;
   const XEvent& x = message->msg.x11.event;
   if (x.type == KeyPress || x.type == KeyRelease) {
     const unsigned code = x.xkey.keycode % kXKeys;
-    const bool press = x.type == KeyPress;
-    input.x_press_held_elsewhere = press && input.x_held_elsewhere[code];
-    input.x_seen_down[code] = press;
-    if (!press) input.x_held_elsewhere[code] = false;
+    if (x.type == KeyPress) {
+      input.x_press = code;
+      input.x_press_held_elsewhere = input.x_held_elsewhere[code];
+    } else {
+      input.x_seen_down[code] = false;
+      input.x_held_elsewhere[code] = false;
+    }
   } else if (x.type == KeymapNotify) {
     // Byte n holds the keys 8n to 8n + 7; the first byte is not sent.
     for (int code = 8; code < kXKeys; ++code) {
@@ -227,6 +236,9 @@ bool HandleWindowEvents(uint64_t now) {
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         const bool held = input.after_focus || input.x_press_held_elsewhere;
+        if (event.type == SDL_KEYDOWN && input.x_press != 0)
+          input.x_seen_down[input.x_press] = true;
+        input.x_press = 0;
         input.x_press_held_elsewhere = false;
         delivered |= HandleKey(event.key, now, held);
         after_focus = input.after_focus && event.type == SDL_KEYDOWN;
