@@ -486,6 +486,9 @@ bool SaveSettings(const std::vector<std::pair<std::string, std::string>>& values
     std::fprintf(stderr, "pc: the window's settings were not saved: %s\n", what.c_str());
     return false;
   };
+  // A section the file could not be read back with would refuse every later
+  // start.
+  if (!SectionNameOk(g_program)) return Complain(QuotedValue(g_program) + " is not a section name");
   std::string path = SettingsFilePath();
   if (path.empty()) return Complain("neither XDG_CONFIG_HOME nor HOME is an absolute path");
   std::string text, error;

@@ -257,7 +257,7 @@ TEST_F(SettingsSave, KeepsTheUsersLinesTheFilesModeAndItsLink) {
   EXPECT_EQ(file.st_mode & 0777, 0640u);
 }
 
-TEST_F(SettingsSave, LeavesABadFileAndAnUnwritablePlaceAlone) {
+TEST_F(SettingsSave, LeavesABadFileABadSectionAndAnUnwritablePlaceAlone) {
   std::filesystem::create_directories(config_ + "/vorblix");
   std::ofstream(File(), std::ios::binary) << "volume 20\n";
   testing::internal::CaptureStderr();
@@ -266,6 +266,15 @@ TEST_F(SettingsSave, LeavesABadFileAndAnUnwritablePlaceAlone) {
       testing::internal::GetCapturedStderr(),
       "^pc: the window's settings were not saved: .*pchost.conf: line 1: .*\n$"));
   EXPECT_EQ(pc_test::ReadWholeFile(File()), "volume 20\n");
+
+  // A title that is no section name.
+  pc::detail::ReadSettings("My Game");
+  std::filesystem::remove(File());
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(pc::detail::SaveSettings({{"PCHOST_SCALE", "2"}}));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "pc: the window's settings were not saved: \"My Game\" is not a section name\n");
+  EXPECT_FALSE(std::filesystem::exists(File()));
 
   // A file where the folder should be.
   const std::string blocked = pc_test::TempDir() + "file";
