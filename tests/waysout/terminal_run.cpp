@@ -177,7 +177,12 @@ std::vector<pid_t> SessionMembers(pid_t session) {
     const long pid = std::strtol(entry->d_name, &end, 10);
     if (*end != '\0' || pid <= 0) continue;
     std::ifstream file(std::string("/proc/") + entry->d_name + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string stat;
+    try {
+      stat.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+      continue;  // the process ended between the listing and the read (ESRCH)
+    }
     const size_t paren = stat.rfind(')');
     if (paren == std::string::npos) continue;
     // After the name: state, ppid, pgrp, session.
