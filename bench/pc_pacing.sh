@@ -21,11 +21,8 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$dir/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
-[ -s "$dir/display" ] || { echo "pc_pacing: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$dir/display")"
+. "$(dirname "$0")/private_x.sh"
+start_private_x "$dir" || exit 1
 
 cp "$build/vorblix" "$dir/VORBLIX.EXE"
 cd "$dir"

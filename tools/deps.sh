@@ -14,6 +14,7 @@ fi
 if [ "${1:-build}" = ci ]; then
   want="$want xvfb xdotool imagemagick giflib-tools x11-apps tmux libclang-rt-14-dev desktop-file-utils faketime openbox"
   want="$want lintian appstream"
+  want="$want feh"
 fi
 missing=""
 for p in $want; do
