@@ -20,6 +20,8 @@
 
 #include "pc/backend.h"
 #include "pc/window/layout.h"
+#include "pc/window/screen_start.h"
+#include "pc/window/screen_x11.h"
 
 namespace pc::window {
 namespace {
@@ -37,7 +39,11 @@ struct ScreenState {
   bool fullscreen = false;
   bool fullscreen_known = false;  // set by the first window, then by Alt+Enter
   bool failed = false;            // no window could be made: the picture goes unseen
-  std::vector<uint8_t> shown;     // the pixels last drawn
+  // Asked at the start, while the program has other work. Where no window
+  // manager makes windows full screen (a bare X server, a kiosk), full screen
+  // is a borderless window over the whole display, placed by the backend.
+  X11Desktop desktop;
+  std::vector<uint8_t> shown;  // the pixels last drawn
   uint8_t shown_palette[768] = {};
   bool dirty = true;
   int event_fd = -1;  // the X server connection, when the window is on X11
@@ -80,6 +86,12 @@ void DestroyWindow() {
   }
 }
 
+SDL_Rect DisplayBounds(int display) {
+  SDL_Rect bounds{0, 0, 1024, 768};
+  if (SDL_GetDisplayBounds(std::max(display, 0), &bounds) != 0) bounds = {0, 0, 1024, 768};
+  return bounds;
+}
+
 Size UsableBounds() {
   SDL_Rect bounds{0, 0, 1024, 768};
   if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) bounds = {0, 0, 1024, 768};
@@ -96,31 +108,29 @@ void ApplyCursor() {
   SDL_ShowCursor(screen.fullscreen ? SDL_DISABLE : SDL_ENABLE);
 }
 
-// True when `renderer` draws on the processor: then drawing into the window's
-// surface directly does the same work with less of it.
-bool DrawsInSoftware(SDL_Renderer* renderer) {
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
-  if ((info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::strcmp(info.name, "software") == 0) {
-    return true;
-  }
-  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
-  // The renderer's context is current: its GL_RENDERER names the rasteriser.
-  using GetString = const unsigned char* (*)(unsigned);
-  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  if (!get_string) return false;
-  const unsigned char* name = get_string(0x1F01);  // GL_RENDERER
-  if (!name) return false;
-  const char* text = reinterpret_cast<const char*>(name);
-  for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
-    if (std::strstr(text, software)) return true;
-  }
-  return false;
-}
-
 bool UseSurface() {
   SDL_Surface* surface = SDL_GetWindowSurface(screen.window);
   return surface && surface->format->BytesPerPixel == 4;
+}
+
+// The renderer, or none where drawing straight into the window's surface
+// does the same work with less of it. False when neither can be had.
+bool MakeRenderer() {
+  screen.renderer = ChooseRenderer(screen.window);
+  if (!screen.renderer) {
+    screen.direct = UseSurface();
+    if (!screen.direct) {
+      screen.renderer = SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!screen.direct && !screen.renderer) return false;
+  }
+  if (!screen.direct) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(screen.renderer, &info);
+    screen.targets = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    screen.max_texture = info.max_texture_width > 0 ? info.max_texture_width : 4096;
+  }
+  return true;
 }
 
 bool CreateWindow(Size picture) {
@@ -129,30 +139,17 @@ bool CreateWindow(Size picture) {
   screen.fullscreen_known = true;
   const Size size = WindowSizeFor(picture.width);
   Uint32 flags = SDL_WINDOW_RESIZABLE;
-  if (screen.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  screen.window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
+  SDL_Rect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height};
+  if (screen.fullscreen && !screen.desktop.wm_full_screen) {
+    place = DisplayBounds(0);
+    flags |= SDL_WINDOW_BORDERLESS;
+  } else if (screen.fullscreen) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
+  screen.window =
+      SDL_CreateWindow(settings.title.c_str(), place.x, place.y, place.w, place.h, flags);
   if (!screen.window) return false;
-  // No vertical-blank wait: the machine keeps its own 70 Hz time.
-  screen.renderer = SDL_CreateRenderer(screen.window, -1, 0);
-  if (!screen.renderer)
-    screen.renderer = SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_SOFTWARE);
-  if (!screen.renderer) return false;
-  if (DrawsInSoftware(screen.renderer)) {
-    SDL_DestroyRenderer(screen.renderer);
-    screen.renderer = nullptr;
-    screen.direct = UseSurface();
-    if (!screen.direct) {
-      screen.renderer = SDL_CreateRenderer(screen.window, -1, 0);
-      if (!screen.renderer) return false;
-    }
-  }
-  if (!screen.direct) {
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(screen.renderer, &info);
-    screen.targets = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-    screen.max_texture = info.max_texture_width > 0 ? info.max_texture_width : 4096;
-  }
+  if (!MakeRenderer()) return false;
   ApplyCursor();
   screen.event_fd = -1;
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -394,6 +391,7 @@ bool ScreenStart() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  screen.desktop = DescribeX11Desktop();
   SDL_StopTextInput();  // keys come as key events; no input method in between
   // Events the PC has no use for should not even wake a sleep.
   for (Uint32 type :
@@ -482,7 +480,22 @@ void ScreenRedraw() {
 void ScreenToggleFullscreen() {
   if (!screen.window) return;
   screen.fullscreen = !screen.fullscreen;
-  SDL_SetWindowFullscreen(screen.window, screen.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (!screen.desktop.wm_full_screen) {
+    const int display = SDL_GetWindowDisplayIndex(screen.window);
+    SDL_SetWindowBordered(screen.window, screen.fullscreen ? SDL_FALSE : SDL_TRUE);
+    if (screen.fullscreen) {
+      const SDL_Rect bounds = DisplayBounds(display);
+      SDL_SetWindowPosition(screen.window, bounds.x, bounds.y);
+      SDL_SetWindowSize(screen.window, bounds.w, bounds.h);
+    } else {
+      const Size size = WindowSizeFor(screen.frame_size.width);
+      SDL_SetWindowSize(screen.window, size.width, size.height);
+      SDL_SetWindowPosition(screen.window, SDL_WINDOWPOS_CENTERED_DISPLAY(std::max(display, 0)),
+                            SDL_WINDOWPOS_CENTERED_DISPLAY(std::max(display, 0)));
+    }
+  } else {
+    SDL_SetWindowFullscreen(screen.window, screen.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  }
   ApplyCursor();
   screen.dirty = true;
 }

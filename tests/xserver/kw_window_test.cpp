@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <thread>
 
 #include "tests/xserver/x_session.h"
@@ -17,23 +15,6 @@ namespace {
 
 using window_test::RunCommand;
 using window_test::WaitExit;
-
-std::string Program(const std::string& name) {
-  return std::string(BIN_DIR) + "/" + name;
-}
-
-// A headless run of `program pic` with `keys` (a key script).
-e2e::RunResult Headless(const std::string& dir, const std::string& program,
-                        const std::string& keys) {
-  e2e::WriteFile(dir + "/run.keys", keys);
-  e2e::RunOptions options;
-  options.args = {"pic"};
-  options.working_dir = dir;
-  options.env = {{"PCHOST_VIDEO", "headless"},
-                 {"PCHOST_KEYS", dir + "/run.keys"},
-                 {"PCHOST_SNAPSHOT", dir + "/snap-"}};
-  return e2e::RunProgram(Program(program), options);
-}
 
 class KwWindow : public testing::Test {
  protected:
@@ -78,10 +59,9 @@ TEST_F(KwWindow, EachCopyShowsThePictureAndEndsWithItsKey) {
   };
   // The picture as the layer shows it headless: 100 x 50 in the middle of
   // mode 13h, palette entry 0 (red) all around it.
-  const e2e::RunResult shown = Headless(folder.dir, "kw", "@5 snap pic\n@10 tap Esc\n");
-  ASSERT_EQ(shown.exit_code, 0) << shown.err;
   e2e::IndexedImage snap;
-  ASSERT_TRUE(e2e::ReadIndexedPng(folder.dir + "/snap-pic.png", &snap));
+  std::string error;
+  ASSERT_TRUE(HeadlessPicture(folder.dir, &snap, &error)) << error;
   ASSERT_EQ(snap.width, 320);
 
   for (const Case& c : cases) {
@@ -101,16 +81,13 @@ TEST_F(KwWindow, EachCopyShowsThePictureAndEndsWithItsKey) {
                              {{"PCHOST_FULLSCREEN", c.windowed ? "0" : "1"}});
     const std::string window = FindWindow("KW");
     ASSERT_FALSE(window.empty()) << "KW's window did not appear";
-    // Full screen by default, asked of the window manager: the whole
-    // 1280 x 1024 screen, the 4:3 picture 1280 x 960 between black bars.
-    if (!c.windowed) {
-      ASSERT_TRUE(GrantFullScreen(window)) << "ended with " << WaitExit(kw, 1000);
-    }
+    // Full screen by default, on this server without a window manager: the
+    // whole 1280 x 1024 screen, the 4:3 picture 1280 x 960 between black bars.
     const int width = c.windowed ? 960 : 1280, height = c.windowed ? 720 : 1024;
     Shot shot;
     Comparison result;
     const bool seen = ShotUntil(
-        window,
+        c.windowed ? window : kWholeScreen,
         [&](const Shot& s) {
           if (s.width != width || s.height != height) return false;
           result = Compare(s, snap, {{0, 0, 319, 199}}, [](uint8_t) { return true; });
@@ -143,30 +120,16 @@ TEST_F(KwWindow, WiderPictureInItsVesaModeFullScreen) {
   // around it; full screen that is 1280 x 960 between bars, each pixel 2 x 2.
   e2e::WriteFile(folder.dir + "/pic.gif",
                  e2e::ReadFile(std::string(FIXTURE_DIR) + "/fixtures/kw_wide.gif"));
-  const e2e::RunResult shown = Headless(folder.dir, "kw", "@5 snap pic\n@10 tap Esc\n");
-  ASSERT_EQ(shown.exit_code, 0) << shown.err;
   e2e::IndexedImage snap;
-  ASSERT_TRUE(e2e::ReadIndexedPng(folder.dir + "/snap-pic.png", &snap));
+  std::string why;
+  ASSERT_TRUE(HeadlessPicture(folder.dir, &snap, &why)) << why;
   ASSERT_EQ(snap.width, 640);
   ASSERT_EQ(snap.height, 480);
 
   const pid_t kw = StartIn(folder.dir, {Program("kw"), "pic"});
   const std::string window = FindWindow("KW");
   ASSERT_FALSE(window.empty());
-  ASSERT_TRUE(GrantFullScreen(window));
-  Shot shot;
-  Comparison result;
-  EXPECT_TRUE(ShotUntil(
-      window,
-      [&](const Shot& s) {
-        if (s.width != 1280 || s.height != 1024) return false;
-        result = Compare(s, snap, {{0, 0, 639, 479}}, [](uint8_t) { return true; });
-        return result.exact_wrong == 0;
-      },
-      20000, &shot))
-      << result.exact_wrong << " of " << result.exact_checked << " differ; first "
-      << result.first_wrong;
-  EXPECT_GT(result.exact_checked, 200000);
+  EXPECT_TRUE(AwaitWholePicture(snap, &why)) << why;
   ASSERT_TRUE(Keys(window, {"key", "Escape"}));
   EXPECT_EQ(WaitExit(kw, 20000), 0);
 }

@@ -6,10 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <sstream>
 #include <string>
-#include <system_error>
 #include <thread>
 
 #include "tests/xserver/x_session.h"

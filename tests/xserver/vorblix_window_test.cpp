@@ -9,9 +9,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <thread>
 
 #include "game/scores/high_scores.h"

@@ -40,15 +40,8 @@ ServerHolder& Holder() {
 }
 
 // Where the screenshots are converted; removed when the test program ends.
-struct ShotFolder {
-  std::string dir = e2e::MakeTempDir();
-  ~ShotFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-};
 const std::string& ShotDir() {
-  static ShotFolder folder;
+  static Folder folder;
   return folder.dir;
 }
 
@@ -93,22 +86,28 @@ bool ParsePpm(const std::string& data, Shot* shot) {
   return true;
 }
 
-// openbox on the server; it manages the screen once it answers for the
-// desktops (a bare server has none).
-bool StartWindowManager(ServerHolder* holder) {
-  const std::vector<std::string> env =
-      window_test::ChildEnvironment({{"DISPLAY", holder->server.display()}});
+// openbox on `display`; it manages the screen once it answers for the
+// desktops (a bare server has none). Its pid, or -1 with the reason.
+pid_t StartOpenbox(const std::string& display, std::string* error) {
+  const std::vector<std::string> env = window_test::ChildEnvironment({{"DISPLAY", display}});
   if (RunCommand({"/bin/sh", "-c", "command -v openbox"}, env, 10000) != 0) {
-    holder->error = "openbox is not installed";
-    return false;
+    *error = "openbox is not installed";
+    return -1;
   }
-  holder->manager = window_test::Spawn({"openbox"}, env, -1, -1, true);
+  const pid_t manager = window_test::Spawn({"openbox"}, env, -1, -1, true);
   for (int i = 0; i < 200; ++i) {
-    if (RunCommand({"xdotool", "get_desktop"}, env, 5000) == 0) return true;
+    if (RunCommand({"xdotool", "get_desktop"}, env, 5000) == 0) return manager;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  holder->error = "openbox did not start";
-  return false;
+  kill(manager, SIGKILL);
+  window_test::WaitExit(manager, 5000);
+  *error = "openbox did not start";
+  return -1;
+}
+
+bool StartWindowManager(ServerHolder* holder) {
+  holder->manager = StartOpenbox(holder->server.display(), &holder->error);
+  return holder->manager > 0;
 }
 
 int Centre(int value, int from, int span, int size) {
@@ -196,12 +195,6 @@ bool Keys(const std::string& window, const std::vector<std::string>& args) {
   return RunCommand(argv, WindowEnv(), 20000) == 0;
 }
 
-bool GrantFullScreen(const std::string& window) {
-  return RunCommand({"xdotool", "windowmove", "--sync", window, "0", "0", "windowsize", "--sync",
-                     window, "1280", "1024"},
-                    WindowEnv(), 10000) == 0;
-}
-
 int EndWithEscapes(pid_t game, const std::string& window) {
   for (int i = 0; i < 6; ++i) {
     int status = 0;
@@ -231,9 +224,9 @@ bool TitleBecomes(const std::string& window, const std::string& title, int timeo
 
 bool TakeShot(const std::string& window, Shot* shot) {
   const std::string xwd = ShotDir() + "/shot.xwd", ppm = ShotDir() + "/shot.ppm";
-  if (RunCommand({"xwd", "-silent", "-id", window, "-out", xwd}, WindowEnv(), 10000) != 0) {
-    return false;
-  }
+  std::vector<std::string> argv = {"xwd", "-silent", "-out", xwd, "-id", window};
+  if (window == kWholeScreen) argv = {"xwd", "-silent", "-out", xwd, "-root"};
+  if (RunCommand(argv, WindowEnv(), 10000) != 0) return false;
   if (RunCommand({"convert", "xwd:" + xwd, "ppm:" + ppm}, WindowEnv(), 20000) != 0) return false;
   return ParsePpm(e2e::ReadFile(ppm), shot);
 }
@@ -246,6 +239,79 @@ bool ShotUntil(const std::string& window, const std::function<bool(const Shot&)>
     if (std::chrono::steady_clock::now() >= end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+}
+
+std::string Program(const std::string& name) {
+  return std::string(BIN_DIR) + "/" + name;
+}
+
+e2e::RunResult Headless(const std::string& dir, const std::string& program,
+                        const std::string& keys) {
+  e2e::WriteFile(dir + "/run.keys", keys);
+  e2e::RunOptions options;
+  options.args = {"pic"};
+  options.working_dir = dir;
+  options.env = {{"PCHOST_VIDEO", "headless"},
+                 {"PCHOST_KEYS", dir + "/run.keys"},
+                 {"PCHOST_SNAPSHOT", dir + "/snap-"}};
+  return e2e::RunProgram(Program(program), options);
+}
+
+bool HeadlessPicture(const std::string& dir, e2e::IndexedImage* snap, std::string* error) {
+  const e2e::RunResult shown = Headless(dir, "kw", "@5 snap pic\n@10 tap Esc\n");
+  if (shown.exit_code != 0) {
+    *error = "headless kw ended with " + std::to_string(shown.exit_code) + ": " + shown.err;
+    return false;
+  }
+  if (!e2e::ReadIndexedPng(dir + "/snap-pic.png", snap)) {
+    *error = "no headless snapshot";
+    return false;
+  }
+  return true;
+}
+
+bool WindowManager::Start(std::string* error) {
+  pid_ = StartOpenbox(Display(nullptr), error);
+  return pid_ > 0;
+}
+
+WindowManager::~WindowManager() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  window_test::WaitExit(pid_, 5000);
+}
+
+bool ShowsWholePicture(const Shot& screen, const e2e::IndexedImage& snap, std::string* why) {
+  if (screen.width != 1280 || screen.height != 1024) {
+    *why = "the screen is " + std::to_string(screen.width) + " x " + std::to_string(screen.height);
+    return false;
+  }
+  const Comparison result = Compare(screen, snap, {{0, 0, snap.width - 1, snap.height - 1}},
+                                    [](uint8_t) { return true; });
+  // Compare looks only where a pixel's neighbours are alike: most of these
+  // pictures, never none.
+  if (result.exact_wrong != 0 || result.exact_checked < snap.width * snap.height / 2) {
+    *why = std::to_string(result.exact_wrong) + " of " + std::to_string(result.exact_checked) +
+           " picture pixels differ; first " + result.first_wrong;
+    return false;
+  }
+  const Placement place = PlaceIn(screen, snap.width, snap.height);
+  for (int y = 0; y < screen.height; ++y) {
+    const bool bar = y < place.top || y >= place.top + place.height;
+    for (int x = 0; x < screen.width; ++x) {
+      if ((bar || x < place.left || x >= place.left + place.width) && !IsBlack(screen.at(x, y))) {
+        *why = "not black around the picture at " + std::to_string(x) + "," + std::to_string(y);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool AwaitWholePicture(const e2e::IndexedImage& snap, std::string* why) {
+  Shot shot;
+  return ShotUntil(
+      kWholeScreen, [&](const Shot& s) { return ShowsWholePicture(s, snap, why); }, 20000, &shot);
 }
 
 uint32_t Rgb(const e2e::IndexedImage& image, int x, int y) {

@@ -51,11 +51,6 @@ pid_t StartIn(const std::string& dir, const std::vector<std::string>& argv,
 std::string FindWindow(const std::string& title, int timeout_ms = 20000);
 // Focuses `window`, then runs `xdotool ARGS...`; true when both worked.
 bool Keys(const std::string& window, const std::vector<std::string>& args);
-// What a window manager does for a window that asks for full screen: moves
-// it to the corner and makes it the screen's size. A bare X server has no
-// manager: SDL then draws for the full screen it asked for into a window
-// that keeps its first size, showing only part of the picture.
-bool GrantFullScreen(const std::string& window);
 // The game's way out: Esc for the instructions, the game and the table,
 // each held a tenth of a second, until the program ends; its exit code
 // (-1 when it did not end).
@@ -64,12 +59,35 @@ int EndWithEscapes(pid_t game, const std::string& window);
 std::string TitleOf(const std::string& window);
 // Waits up to `timeout_ms` for the window's title to be `title`.
 bool TitleBecomes(const std::string& window, const std::string& title, int timeout_ms = 5000);
+// For TakeShot and ShotUntil: the whole screen, as the user sees it.
+inline constexpr char kWholeScreen[] = "root";
 // A screenshot of `window`; false when xwd or convert failed.
 bool TakeShot(const std::string& window, Shot* shot);
 // Screenshots until `good` holds for one (true) or `timeout_ms` passed
 // (false, the last screenshot in *shot).
 bool ShotUntil(const std::string& window, const std::function<bool(const Shot&)>& good,
                int timeout_ms, Shot* shot);
+
+// The project's program `name` in the build.
+std::string Program(const std::string& name);
+
+// A headless run of `program pic` in `dir` with the key script `keys`.
+e2e::RunResult Headless(const std::string& dir, const std::string& program,
+                        const std::string& keys);
+// KW's picture of `dir`/pic.gif as headless shows it, read into *snap.
+bool HeadlessPicture(const std::string& dir, e2e::IndexedImage* snap, std::string* error);
+
+// A window manager (openbox) on the suite's server for as long as it lives,
+// for a test that looks at the same program bare and managed.
+class WindowManager {
+ public:
+  // False, with the reason, where it is missing or did not take the screen.
+  bool Start(std::string* error);
+  ~WindowManager();
+
+ private:
+  pid_t pid_ = -1;
+};
 
 // A headless snapshot's RGB at a picture pixel.
 uint32_t Rgb(const e2e::IndexedImage& image, int x, int y);
@@ -103,6 +121,15 @@ struct Comparison {
 };
 Comparison Compare(const Shot& shot, const e2e::IndexedImage& snap, const std::vector<Area>& areas,
                    const std::function<bool(uint8_t)>& exact);
+
+// True when the screenshot `screen` of the whole 1280 x 1024 screen shows
+// `snap` whole: every pixel that does not depend on the stretch's filter as
+// the snapshot has it, in the largest 4:3 rectangle, and black all around.
+// Else false, with the first difference in *why.
+bool ShowsWholePicture(const Shot& screen, const e2e::IndexedImage& snap, std::string* why);
+// Screenshots of the whole screen until one shows `snap` whole (true) or 20 s
+// passed (false, with the last difference in *why).
+bool AwaitWholePicture(const e2e::IndexedImage& snap, std::string* why);
 
 bool IsBlack(uint32_t rgb);
 // Equal but for the few levels that the stretch's rounding may change.

@@ -1,0 +1,119 @@
+// The choice between an SDL renderer and the backend's own stretch into the
+// window's surface.
+#include "pc/window/screen_start.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+#include "pc/window/screen_x11.h"
+
+namespace pc::window {
+namespace {
+
+// True when `renderer` draws on the processor: then drawing into the window's
+// surface directly does the same work with less of it.
+bool DrawsInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if ((info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::strcmp(info.name, "software") == 0) {
+    return true;
+  }
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  // The renderer's context is current: its GL_RENDERER names the rasteriser.
+  using GetString = const unsigned char* (*)(unsigned);
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!get_string) return false;
+  const unsigned char* name = get_string(0x1F01);  // GL_RENDERER
+  if (!name) return false;
+  const char* text = reinterpret_cast<const char*>(name);
+  for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+    if (std::strstr(text, software)) return true;
+  }
+  return false;
+}
+
+// An accelerated renderer, the one SDL_RENDER_DRIVER names first; null with
+// the first failure's reason in *why (that of the renderer most wanted).
+SDL_Renderer* AcceleratedRenderer(SDL_Window* window, std::string* why) {
+  const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const int count = SDL_GetNumRenderDrivers();
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < count; ++i) {
+      SDL_RendererInfo info{};
+      if (SDL_GetRenderDriverInfo(i, &info) != 0) continue;
+      const bool is_named = named && SDL_strcasecmp(named, info.name) == 0;
+      if (pass == 0 ? !is_named : is_named || !(info.flags & SDL_RENDERER_ACCELERATED)) continue;
+      // No vertical-blank wait: the machine keeps its own 70 Hz time.
+      SDL_Renderer* renderer = SDL_CreateRenderer(window, i, 0);
+      if (renderer) return renderer;
+      if (why->empty()) *why = SDL_GetError();
+    }
+  }
+  if (why->empty()) *why = "none offered";
+  return nullptr;
+}
+
+// Standard error goes to a temporary file while a GL driver is tried: one
+// that fails says so in many lines of its own, and the layer's one line is
+// enough. What was written is given back when the driver works.
+struct HeldStderr {
+  int saved = -1;
+  std::FILE* file = nullptr;
+};
+
+HeldStderr HoldStderr() {
+  HeldStderr held;
+  held.file = std::tmpfile();
+  if (!held.file) return held;
+  std::fflush(stderr);
+  held.saved = dup(STDERR_FILENO);
+  if (held.saved < 0 || dup2(fileno(held.file), STDERR_FILENO) < 0) {
+    if (held.saved >= 0) close(held.saved);
+    held.saved = -1;
+  }
+  return held;
+}
+
+void ReleaseStderr(HeldStderr* held, bool give_back) {
+  if (held->saved >= 0) {
+    std::fflush(stderr);
+    dup2(held->saved, STDERR_FILENO);
+    close(held->saved);
+    if (give_back) {
+      std::rewind(held->file);
+      char block[4096];
+      size_t length = 0;
+      while ((length = std::fread(block, 1, sizeof block, held->file)) > 0) {
+        std::fwrite(block, 1, length, stderr);
+      }
+    }
+  }
+  if (held->file) std::fclose(held->file);
+  *held = {};
+}
+
+}  // namespace
+
+SDL_Renderer* ChooseRenderer(SDL_Window* window) {
+  // A broken or starved GL driver also fails with X errors, which Xlib
+  // would answer by ending the program.
+  HeldStderr held = HoldStderr();
+  TrapX11Errors(window);
+  std::string why;
+  SDL_Renderer* renderer = AcceleratedRenderer(window, &why);
+  UntrapX11Errors();
+  ReleaseStderr(&held, renderer != nullptr);
+  if (!renderer) {
+    std::fprintf(stderr, "pc: no renderer (%s); the picture is drawn in software\n", why.c_str());
+  } else if (DrawsInSoftware(renderer)) {
+    SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+  }
+  return renderer;
+}
+
+}  // namespace pc::window

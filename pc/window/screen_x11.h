@@ -1,0 +1,26 @@
+// What the screen needs to know of an X server that SDL does not say: who
+// makes a window full screen; and a way to live through the X errors of a GL
+// driver that fails (Xlib's own answer to an error is to end the process).
+#pragma once
+
+#include <SDL.h>
+
+namespace pc::window {
+
+struct X11Desktop {
+  bool x11 = false;  // SDL draws on an X server; the rest is known only then
+  // A window manager that answers the request for full screen
+  // (_NET_WM_STATE_FULLSCREEN); without one the window places itself.
+  bool wm_full_screen = false;
+};
+
+// Asks the server of SDL's video driver (a short connection of its own).
+X11Desktop DescribeX11Desktop();
+
+// Between these two, X errors are passed over instead of ending the
+// program; the second first waits for the server's answers to all that was
+// sent on `window`'s connection.
+void TrapX11Errors(SDL_Window* window);
+void UntrapX11Errors();
+
+}  // namespace pc::window
