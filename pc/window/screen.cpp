@@ -43,6 +43,7 @@ struct ScreenState {
   // manager makes windows full screen (a bare X server, a kiosk), full screen
   // is a borderless window over the whole display, placed by the backend.
   X11Desktop desktop;
+  bool black_behind = false;   // the window system fills the window black where nothing is drawn
   std::vector<uint8_t> shown;  // the pixels last drawn
   uint8_t shown_palette[768] = {};
   bool dirty = true;
@@ -58,7 +59,8 @@ struct ScreenState {
     unsigned weight;    // of `second`, out of 256
   };
   std::vector<Tap> columns, rows;
-  uint32_t colours[256] = {};  // the palette in the surface's format
+  std::vector<uint32_t> lines[2];  // two picture rows, stretched across
+  uint32_t colours[256] = {};      // the palette in the surface's format
 };
 ScreenState screen;
 
@@ -79,6 +81,7 @@ void DestroyWindow() {
   screen.direct = false;
   screen.surface = nullptr;
   screen.surface_size = {0, 0};
+  screen.black_behind = false;
   // Events of the window that is gone must not reach the next one.
   if (screen.started) {
     SDL_PumpEvents();
@@ -116,7 +119,7 @@ bool UseSurface() {
 // The renderer, or none where drawing straight into the window's surface
 // does the same work with less of it. False when neither can be had.
 bool MakeRenderer() {
-  screen.renderer = ChooseRenderer(screen.window);
+  screen.renderer = ChooseRenderer(screen.window, screen.desktop.gl_may_be_fast);
   if (!screen.renderer) {
     screen.direct = UseSurface();
     if (!screen.direct) {
@@ -150,6 +153,7 @@ bool CreateWindow(Size picture) {
       SDL_CreateWindow(settings.title.c_str(), place.x, place.y, place.w, place.h, flags);
   if (!screen.window) return false;
   if (!MakeRenderer()) return false;
+  screen.black_behind = screen.direct && PaintBlackBehind(screen.window);
   ApplyCursor();
   screen.event_fd = -1;
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -264,31 +268,50 @@ uint32_t Blend(uint32_t a, uint32_t b, unsigned weight) {
   return (even & 0x00FF00FFU) | ((odd & 0x00FF00FFU) << 8);
 }
 
-// Draws output rows [top, bottom) and columns [left, right) of the rectangle.
+// Output columns [left, right) of picture row `row`, stretched across.
+void StretchRow(const uint8_t* pixels, int row, int left, int right, uint32_t* out) {
+  const uint8_t* source = pixels + static_cast<size_t>(row) * screen.frame_size.width;
+  for (int x = left; x < right; ++x) {
+    const ScreenState::Tap& column = screen.columns[static_cast<size_t>(x)];
+    out[x - left] = Blend(screen.colours[source[column.first]],
+                          screen.colours[source[column.second]], column.weight);
+  }
+}
+
+// Draws output rows [top, bottom) and columns [left, right) of the rectangle:
+// each picture row is stretched across once, and output rows blend the two
+// stretched rows above and below them.
 void DrawDirect(const uint8_t* pixels, int top, int bottom, int left, int right) {
   SDL_Surface* surface = screen.surface;
-  const int width = screen.frame_size.width;
+  const size_t span = static_cast<size_t>(std::max(right - left, 0));
+  for (std::vector<uint32_t>& line : screen.lines) line.resize(span);
+  uint32_t* upper = screen.lines[0].data();
+  uint32_t* lower = screen.lines[1].data();
+  int upper_row = -1, lower_row = -1;  // the picture rows they hold
   for (int y = top; y < bottom; ++y) {
     const ScreenState::Tap& row = screen.rows[static_cast<size_t>(y)];
-    const uint8_t* upper = pixels + static_cast<size_t>(row.first) * width;
-    const uint8_t* lower = pixels + static_cast<size_t>(row.second) * width;
+    if (row.first != upper_row) {
+      if (row.first == lower_row) {
+        std::swap(upper, lower);
+        std::swap(upper_row, lower_row);
+      } else {
+        StretchRow(pixels, row.first, left, right, upper);
+        upper_row = row.first;
+      }
+    }
     auto* out =
         reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
                                     static_cast<ptrdiff_t>(screen.target.y + y) * surface->pitch) +
-        screen.target.x;
-    for (int x = left; x < right; ++x) {
-      const ScreenState::Tap& column = screen.columns[static_cast<size_t>(x)];
-      const uint32_t top_colour = Blend(screen.colours[upper[column.first]],
-                                        screen.colours[upper[column.second]], column.weight);
-      if (row.weight == 0) {
-        out[x] = top_colour;
-      } else {
-        out[x] = Blend(top_colour,
-                       Blend(screen.colours[lower[column.first]],
-                             screen.colours[lower[column.second]], column.weight),
-                       row.weight);
-      }
+        screen.target.x + left;
+    if (row.weight == 0) {
+      std::memcpy(out, upper, span * sizeof *out);
+      continue;
     }
+    if (row.second != lower_row) {
+      StretchRow(pixels, row.second, left, right, lower);
+      lower_row = row.second;
+    }
+    for (size_t x = 0; x < span; ++x) out[x] = Blend(upper[x], lower[x], row.weight);
   }
 }
 
@@ -331,7 +354,14 @@ void PresentDirect(const uint8_t* pixels, const uint8_t* palette, Rect changed, 
   }
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   SDL_Rect update{0, 0, surface->w, surface->h};
-  if (whole) {
+  const size_t count = static_cast<size_t>(screen.frame_size.width) * screen.frame_size.height;
+  if (whole && std::memcmp(pixels, pixels + 1, count - 1) == 0) {
+    // One colour throughout (the cleared screen of a mode set): no stretch.
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    const SDL_Rect where{screen.target.x, screen.target.y, screen.target.width,
+                         screen.target.height};
+    SDL_FillRect(surface, &where, screen.colours[pixels[0]]);
+  } else if (whole) {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     DrawDirect(pixels, 0, screen.target.height, 0, screen.target.width);
   } else {
@@ -372,6 +402,16 @@ Rect ChangedRect(const uint8_t* shown, const uint8_t* pixels, Size size) {
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
+// True for the cleared screen of a mode set (one index throughout, black)
+// while nothing has been drawn and the window's own background shows black:
+// then there is nothing to draw or send until a picture comes.
+bool ShownByBackground(const uint8_t* pixels, size_t count, const uint8_t* palette) {
+  if (!screen.black_behind || screen.surface || count == 0) return false;
+  if (std::memcmp(pixels, pixels + 1, count - 1) != 0) return false;
+  const uint8_t* rgb = palette + pixels[0] * 3;
+  return ((rgb[0] | rgb[1] | rgb[2]) & 63) == 0;
+}
+
 }  // namespace
 
 bool ScreenStart() {
@@ -384,7 +424,7 @@ bool ScreenStart() {
   // A window's surface is only drawn into where drawing is on the processor
   // anyway; backed by a renderer of SDL's own it would be a software GL again.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (!StartVideo()) return false;
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!chosen && driver &&
       (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
@@ -442,6 +482,8 @@ void ScreenShow(const detail::Picture& picture) {
     if (!screen.dirty && !palette_changed && changed.width == 0) return;
     std::memcpy(screen.shown.data(), picture.pixels, count);
     std::memcpy(screen.shown_palette, picture.palette, sizeof screen.shown_palette);
+    screen.dirty = false;
+    if (ShownByBackground(screen.shown.data(), count, screen.shown_palette)) return;
     PresentDirect(screen.shown.data(), screen.shown_palette, changed,
                   screen.dirty || palette_changed);
     screen.dirty = false;
@@ -470,7 +512,15 @@ uint32_t ScreenWindowId() {
 }
 
 void ScreenRedraw() {
+  if (screen.window && screen.black_behind && !screen.surface) return;  // the background is all
   if (screen.window && screen.direct && !screen.shown.empty()) {
+    // Uncovered only: the surface still holds the picture, the window lost it.
+    SDL_Surface* surface = SDL_GetWindowSurface(screen.window);
+    if (surface && surface == screen.surface && surface->w == screen.surface_size.width &&
+        surface->h == screen.surface_size.height) {
+      SDL_UpdateWindowSurface(screen.window);
+      return;
+    }
     PresentDirect(screen.shown.data(), screen.shown_palette, {0, 0, 0, 0}, true);
   } else if (screen.window && screen.frame) {
     Draw();

@@ -1,10 +1,12 @@
-// The choice between an SDL renderer and the backend's own stretch into the
-// window's surface.
+// How the screen starts: SDL's video without what only text input would
+// use, and the choice between an SDL renderer and the backend's own stretch
+// into the window's surface.
 #include "pc/window/screen_start.h"
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -96,9 +98,41 @@ void ReleaseStderr(HeldStderr* held, bool give_back) {
   *held = {};
 }
 
+// An environment variable set only while SDL's video starts.
+struct ScopedVariable {
+  const char* name;
+  bool had;
+  std::string old;
+  ScopedVariable(const char* variable, const char* value) : name(variable) {
+    const char* given = std::getenv(name);
+    had = given != nullptr;
+    if (had) old = given;
+    setenv(name, value, 1);
+  }
+  ~ScopedVariable() {
+    if (had) {
+      setenv(name, old.c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+};
+
+// Where no session bus is announced, SDL's try for one (for an input method
+// and to keep the screen saver away) would start dbus-launch, which at best
+// is not there and at worst starts a bus for a picture viewer.
+bool SessionBusAnnounced() {
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  return runtime && access((std::string(runtime) + "/bus").c_str(), F_OK) == 0;
+}
+
 }  // namespace
 
-SDL_Renderer* ChooseRenderer(SDL_Window* window) {
+SDL_Renderer* ChooseRenderer(SDL_Window* window, bool gl_may_be_fast) {
+  // A GL that can only draw on the processor would cost its start (a tenth
+  // of a second and more, the window made again for it) only to be dropped.
+  if (!gl_may_be_fast && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr) return nullptr;
   // A broken or starved GL driver also fails with X errors, which Xlib
   // would answer by ending the program.
   HeldStderr held = HoldStderr();
@@ -114,6 +148,16 @@ SDL_Renderer* ChooseRenderer(SDL_Window* window) {
     renderer = nullptr;
   }
   return renderer;
+}
+
+bool StartVideo() {
+  // The input method that SDL opens for the locale is of no use to physical
+  // keys: in the plain C locale X need not parse a compose table of
+  // thousands of lines at every start. The programs never leave that locale.
+  const ScopedVariable plain("LC_ALL", "C");
+  if (SessionBusAnnounced()) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  const ScopedVariable no_bus("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
 }  // namespace pc::window

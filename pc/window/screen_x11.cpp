@@ -6,6 +6,7 @@
 #include <SDL_syswm.h>
 
 #include <cstring>
+#include <initializer_list>
 
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(PC_WITH_XLIB)
 #include <X11/Xatom.h>
@@ -74,18 +75,40 @@ bool WmDoesFullScreen(Display* display) {
   return found;
 }
 
+bool GlMayBeFast(Display* display) {
+  int opcode = 0, event = 0, error = 0;
+  for (const char* name : {"DRI3", "DRI2", "NV-GLX"}) {
+    if (XQueryExtension(display, name, &opcode, &event, &error)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 X11Desktop DescribeX11Desktop() {
   X11Desktop desktop;
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver || std::strcmp(driver, "x11") != 0) return {false, true};
+  if (!driver || std::strcmp(driver, "x11") != 0) return {false, true, true};
   Display* display = XOpenDisplay(nullptr);
-  if (!display) return {false, true};
+  if (!display) return {false, true, true};
   desktop.x11 = true;
   desktop.wm_full_screen = WmDoesFullScreen(display);
+  desktop.gl_may_be_fast = GlMayBeFast(display);
   XCloseDisplay(display);
   return desktop;
+}
+
+bool PaintBlackBehind(SDL_Window* window) {
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return false;
+  Display* display = wm.info.x11.display;
+  // Pixel 0 is black in every true-colour visual, the only kind SDL's
+  // window surface draws into.
+  XSetWindowBackground(display, wm.info.x11.window, 0);
+  XClearWindow(display, wm.info.x11.window);
+  XFlush(display);
+  return true;
 }
 
 void TrapX11Errors(SDL_Window* window) {
@@ -105,7 +128,10 @@ void UntrapX11Errors() {
 #else
 
 X11Desktop DescribeX11Desktop() {
-  return {false, true};
+  return {false, true, true};
+}
+bool PaintBlackBehind(SDL_Window*) {
+  return false;
 }
 void TrapX11Errors(SDL_Window*) {}
 void UntrapX11Errors() {}

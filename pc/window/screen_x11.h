@@ -1,6 +1,7 @@
 // What the screen needs to know of an X server that SDL does not say: who
-// makes a window full screen; and a way to live through the X errors of a GL
-// driver that fails (Xlib's own answer to an error is to end the process).
+// makes a window full screen, whether OpenGL there can be anything but
+// software, and a way to live through the X errors of a GL driver that
+// fails (Xlib's own answer to an error is to end the process).
 #pragma once
 
 #include <SDL.h>
@@ -12,10 +13,17 @@ struct X11Desktop {
   // A window manager that answers the request for full screen
   // (_NET_WM_STATE_FULLSCREEN); without one the window places itself.
   bool wm_full_screen = false;
+  // The server offers direct rendering (DRI2, DRI3, or NVIDIA's own); without
+  // it every GL context on it draws in software or through the X protocol.
+  bool gl_may_be_fast = false;
 };
 
 // Asks the server of SDL's video driver (a short connection of its own).
 X11Desktop DescribeX11Desktop();
+
+// Gives `window` a black background, which the X server paints by itself
+// wherever the window shows and nothing was drawn; false off X.
+bool PaintBlackBehind(SDL_Window* window);
 
 // Between these two, X errors are passed over instead of ending the
 // program; the second first waits for the server's answers to all that was

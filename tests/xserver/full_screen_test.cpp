@@ -98,21 +98,22 @@ TEST_F(FullScreen, AltEnterGoesToAWindowAndBack) {
 }
 
 TEST_F(FullScreen, APictureWithoutARenderer) {
-  // Under a 150 MB address space the GL driver cannot load (whether SDL's
-  // choice or SDL_RENDER_DRIVER's): the picture must come through the
-  // window's own surface, with one line said.
+  // Under a 150 MB address space the GL driver cannot load: SDL_RENDER_DRIVER
+  // makes the program try it anyway (as a machine whose GL looks fast would),
+  // and the picture must come through the window's own surface with one
+  // line said. Left to itself, on a server that offers no direct rendering,
+  // the program does not try GL at all and says nothing.
   if (SANITIZED) GTEST_SKIP() << "the sanitizers' runtime does not start in 150 MB";
   UsePicture("kw_small.gif");
   e2e::IndexedImage snap;
   std::string why;
   ASSERT_TRUE(HeadlessPicture(folder.dir, &snap, &why)) << why;
-  const char* kNoRenderer = "pc: no renderer \\(.+\\); the picture is drawn in software\n";
   struct Case {
     const char* render_driver;  // SDL_RENDER_DRIVER, or none
     const char* said;           // standard error, as a pattern
   } cases[] = {
-      {"opengl", kNoRenderer},
-      {nullptr, kNoRenderer},
+      {"opengl", "pc: no renderer \\(.+\\); the picture is drawn in software\n"},
+      {nullptr, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.render_driver ? c.render_driver : "no renderer named");
