@@ -1,23 +1,21 @@
 // Time to a program's first picture on an X server, measured from outside
-// the program and the same way for any program: the screen is read back
-// (the root window, which holds what every window shows) until it carries
-// enough pixels of a marker colour in both its left and its right half.
-// The picture carries the marker only in its last rows, so a viewer that
-// draws while it decodes counts only once the whole picture is there.
+// the program and the same way for any program: three columns of the screen
+// (at a quarter, a half and three quarters of its width) are read back from
+// the root window, which holds what every window shows, until each carries
+// MIN_PIXELS pixels of a marker colour. The picture carries the marker only
+// in a band across its last rows, so a viewer that draws while it decodes
+// counts only once the whole picture is there; and reading three columns,
+// not the screen, leaves the server free for the program being timed.
 // Usage: bench_first_picture RRGGBB MIN_PIXELS TIMEOUT_SECONDS COMMAND [ARG...]
 // Prints the seconds from the start of COMMAND to the picture, then ends
 // the command (SIGTERM, then SIGKILL).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 #include <signal.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,67 +28,39 @@ double Seconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// The screen, read with the shared-memory extension (a few milliseconds for
-// a whole screen, so the polling does not slow the server much).
-struct ScreenReader {
-  Display* display = nullptr;
-  Window root = 0;
-  XImage* image = nullptr;
-  XShmSegmentInfo shm{};
-};
-
-bool OpenScreen(ScreenReader* screen) {
-  screen->display = XOpenDisplay(nullptr);
-  if (!screen->display) return false;
-  if (!XShmQueryExtension(screen->display)) return false;
-  const int number = DefaultScreen(screen->display);
-  screen->root = RootWindow(screen->display, number);
-  XWindowAttributes attributes{};
-  XGetWindowAttributes(screen->display, screen->root, &attributes);
-  screen->image = XShmCreateImage(screen->display, attributes.visual, attributes.depth, ZPixmap,
-                                  nullptr, &screen->shm, attributes.width, attributes.height);
-  if (!screen->image || screen->image->bits_per_pixel != 32) return false;
-  screen->shm.shmid = shmget(IPC_PRIVATE,
-                             static_cast<size_t>(screen->image->bytes_per_line) *
-                                 static_cast<size_t>(screen->image->height),
-                             IPC_CREAT | 0600);
-  if (screen->shm.shmid < 0) return false;
-  screen->shm.shmaddr = screen->image->data =
-      static_cast<char*>(shmat(screen->shm.shmid, nullptr, 0));
-  shmctl(screen->shm.shmid, IPC_RMID, nullptr);  // gone once both sides detach
-  screen->shm.readOnly = False;
-  return screen->shm.shmaddr != reinterpret_cast<char*>(-1) &&
-         XShmAttach(screen->display, &screen->shm);
+// The marker's pixels in the column at `x` of the root window; -1 when the
+// column cannot be read.
+long CountMarker(Display* display, Window root, int x, int height, unsigned rgb) {
+  XImage* image =
+      XGetImage(display, root, x, 0, 1, static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!image) return -1;
+  long count = 0;
+  for (int y = 0; y < height; ++y) {
+    const unsigned long pixel = XGetPixel(image, 0, y);
+    const auto channel = [&](unsigned long mask) {
+      unsigned shift = 0;
+      while (mask && !(mask & 1)) mask >>= 1, ++shift;
+      return static_cast<unsigned>((pixel >> shift) & 0xFF);
+    };
+    const unsigned seen = channel(image->red_mask) << 16 | channel(image->green_mask) << 8 |
+                          channel(image->blue_mask);
+    if (seen == rgb) ++count;
+  }
+  XDestroyImage(image);
+  return count;
 }
 
-// The marker's pixels in the left and in the right half of the screen.
-void CountMarker(const ScreenReader& screen, uint32_t marker, long* left, long* right) {
-  const XImage* image = screen.image;
-  const int half = image->width / 2;
-  *left = *right = 0;
-  for (int y = 0; y < image->height; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(image->data + static_cast<ptrdiff_t>(y) *
-                                                                          image->bytes_per_line);
-    for (int x = 0; x < image->width; ++x) {
-      if ((row[x] & 0xFFFFFF) != marker) continue;
-      if (x < half) {
-        ++*left;
-      } else {
-        ++*right;
-      }
+// True when every column shows at least `least` marker pixels.
+bool PictureThere(Display* display, unsigned rgb, long least) {
+  const int number = DefaultScreen(display);
+  const int width = DisplayWidth(display, number), height = DisplayHeight(display, number);
+  for (int quarter = 1; quarter <= 3; ++quarter) {
+    if (CountMarker(display, RootWindow(display, number), width * quarter / 4, height, rgb) <
+        least) {
+      return false;
     }
   }
-}
-
-// The marker as the screen's pixels hold it.
-uint32_t PixelOf(const XImage* image, unsigned rgb) {
-  auto place = [](unsigned value, unsigned long mask) {
-    unsigned shift = 0;
-    while (mask && !(mask & 1)) mask >>= 1, ++shift;
-    return static_cast<uint32_t>(value << shift);
-  };
-  return place(rgb >> 16 & 0xFF, image->red_mask) | place(rgb >> 8 & 0xFF, image->green_mask) |
-         place(rgb & 0xFF, image->blue_mask);
+  return true;
 }
 
 void EndChild(pid_t child) {
@@ -114,17 +84,12 @@ int main(int argc, char** argv) {
   const unsigned rgb = static_cast<unsigned>(std::strtoul(argv[1], nullptr, 16));
   const long least = std::strtol(argv[2], nullptr, 10);
   const double timeout = std::strtod(argv[3], nullptr);
-  ScreenReader screen;
-  if (!OpenScreen(&screen)) {
-    std::fprintf(stderr, "first_picture: cannot read the screen of display %s\n",
-                 XDisplayName(nullptr));
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    std::fprintf(stderr, "first_picture: cannot open display %s\n", XDisplayName(nullptr));
     return 1;
   }
-  const uint32_t marker = PixelOf(screen.image, rgb);
-  long left = 0, right = 0;
-  XShmGetImage(screen.display, screen.root, screen.image, 0, 0, AllPlanes);
-  CountMarker(screen, marker, &left, &right);
-  if (left >= least && right >= least) {
+  if (PictureThere(display, rgb, least)) {
     std::fprintf(stderr, "first_picture: the screen shows the marker before the start\n");
     return 1;
   }
@@ -139,9 +104,7 @@ int main(int argc, char** argv) {
   if (child < 0) return 1;
   double seen = -1;
   while (Seconds() - start < timeout) {
-    XShmGetImage(screen.display, screen.root, screen.image, 0, 0, AllPlanes);
-    CountMarker(screen, marker, &left, &right);
-    if (left >= least && right >= least) {
+    if (PictureThere(display, rgb, least)) {
       seen = Seconds() - start;
       break;
     }
@@ -149,7 +112,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "first_picture: %s ended before its picture\n", argv[4]);
       return 1;
     }
-    usleep(1000);
+    usleep(500);
   }
   EndChild(child);
   if (seen < 0) {

@@ -2,9 +2,9 @@
 # Time from start to KW's first whole picture on a private X server, beside
 # two other viewers showing the same 1024 x 768 GIF: feh full screen and
 # ImageMagick's display. Every program is timed the same way, from outside
-# (bench_first_picture reads the screen back until the markers in the
-# picture's last rows are there), the programs take turns, and each gets the
-# median of RUNS runs.
+# (bench_first_picture reads columns of the screen back until the marker band
+# in the picture's last rows is there), the programs take turns, and each
+# gets the median of RUNS runs.
 # Usage: bench/kw_first_picture.sh [BUILD_DIR] [RUNS] [OTHER_KW...]
 #   (default build, 7). Each OTHER_KW (another build's kw, e.g. the one
 #   before a change) takes its turn too, under its own path.
@@ -36,14 +36,14 @@ if [ -n "${BENCH_WM:-}" ]; then
 fi
 
 # A picture with the detail of a photograph (so that decoding costs what it
-# does for a real menu) and, in its last rows only, two squares of a colour
+# does for a real menu) and, across its last 64 rows only, a band of a colour
 # it has nowhere else, exact in KW's 6-bit palette too (0, 255 and 130 are).
 marker=00FF82
 cd "$dir"
 convert -seed 7 -size 1024x768 plasma:fractal -colors 240 -fill "#$marker" \
-  -draw 'rectangle 16,696 79,759' -draw 'rectangle 944,696 1007,759' pic.gif
-# Each square is 64 x 64 at 1:1 and larger when KW scales it up.
-least=3000
+  -draw 'rectangle 0,704 1023,767' pic.gif
+# The band is 64 rows high at 1:1 and 80 when KW scales it up.
+least=56
 
 # One run: the seconds to the picture, or "-" when it never came whole. No
 # program reads the settings of the user running the benchmark.
