@@ -11,11 +11,15 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "pc/backend.h"
@@ -25,6 +29,30 @@
 
 namespace pc::window {
 namespace {
+
+// A stretch of more output pixels than this is shared out between up to
+// kBands threads, each drawing its own band of rows.
+constexpr long kSharedStretch = 256 * 1024;
+constexpr int kBands = 4;
+
+// A thread that is always joined, at the latest when the program ends.
+struct Helper {
+  std::thread thread;
+  // False, and nothing started, where the system gives no thread (then the
+  // caller does the work itself).
+  bool Start(std::function<void()> work) {
+    try {
+      thread = std::thread(std::move(work));
+      return true;
+    } catch (const std::system_error&) {
+      return false;
+    }
+  }
+  void Join() {
+    if (thread.joinable()) thread.join();
+  }
+  ~Helper() { Join(); }
+};
 
 struct ScreenState {
   bool started = false;
@@ -39,12 +67,9 @@ struct ScreenState {
   bool fullscreen = false;
   bool fullscreen_known = false;  // set by the first window, then by Alt+Enter
   bool failed = false;            // no window could be made: the picture goes unseen
-  // Asked at the start, while the program has other work. Where no window
-  // manager makes windows full screen (a bare X server, a kiosk), full screen
-  // is a borderless window over the whole display, placed by the backend.
-  X11Desktop desktop;
-  bool black_behind = false;   // the window system fills the window black where nothing is drawn
-  std::vector<uint8_t> shown;  // the pixels last drawn
+  X11Desktop desktop;             // asked at the start, while the program waits anyway
+  bool black_behind = false;      // the window system fills the window black where nothing is drawn
+  std::vector<uint8_t> shown;     // the pixels last drawn
   uint8_t shown_palette[768] = {};
   bool dirty = true;
   int event_fd = -1;  // the X server connection, when the window is on X11
@@ -52,6 +77,8 @@ struct ScreenState {
   // 4:3 rectangle takes from the picture, for the surface they were made for.
   bool direct = false;
   SDL_Surface* surface = nullptr;  // the window's; it owns it
+  // Touches a new surface's pages while the program goes on (see WarmSurface).
+  Helper warming;
   Size surface_size{0, 0};
   Rect target{0, 0, 0, 0};
   struct Tap {
@@ -59,8 +86,9 @@ struct ScreenState {
     unsigned weight;    // of `second`, out of 256
   };
   std::vector<Tap> columns, rows;
-  std::vector<uint32_t> lines[2];  // two picture rows, stretched across
-  uint32_t colours[256] = {};      // the palette in the surface's format
+  // Per band of a shared-out stretch: two picture rows, stretched across.
+  std::vector<uint32_t> lines[kBands][2];
+  uint32_t colours[256] = {};  // the palette in the surface's format
 };
 ScreenState screen;
 
@@ -69,6 +97,7 @@ uint8_t EightBit(uint8_t six) {
 }
 
 void DestroyWindow() {
+  screen.warming.Join();
   if (screen.stage) SDL_DestroyTexture(screen.stage);
   if (screen.frame) SDL_DestroyTexture(screen.frame);
   if (screen.renderer) SDL_DestroyRenderer(screen.renderer);
@@ -111,9 +140,25 @@ void ApplyCursor() {
   SDL_ShowCursor(screen.fullscreen ? SDL_DISABLE : SDL_ENABLE);
 }
 
+// The kernel hands a new surface's memory over page by page at its first
+// touch, which for a large screen costs a fifth of the time to the first
+// picture (some 5 us a page): a helper thread takes those faults while the
+// program is still decoding. Its stores are of the zero the page holds.
+void WarmSurface(SDL_Surface* surface) {
+  auto* bytes = static_cast<volatile uint8_t*>(surface->pixels);
+  const size_t size = static_cast<size_t>(surface->pitch) * static_cast<size_t>(surface->h);
+  const long page = sysconf(_SC_PAGESIZE);
+  const size_t step = page > 0 ? static_cast<size_t>(page) : 4096;
+  screen.warming.Start([bytes, size, step] {
+    for (size_t at = 0; at < size; at += step) bytes[at] = 0;
+  });
+}
+
 bool UseSurface() {
   SDL_Surface* surface = SDL_GetWindowSurface(screen.window);
-  return surface && surface->format->BytesPerPixel == 4;
+  if (!surface || surface->format->BytesPerPixel != 4) return false;
+  WarmSurface(surface);
+  return true;
 }
 
 // The renderer, or none where drawing straight into the window's surface
@@ -143,17 +188,26 @@ bool CreateWindow(Size picture) {
   const Size size = WindowSizeFor(picture.width);
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   SDL_Rect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height};
-  if (screen.fullscreen && !screen.desktop.wm_full_screen) {
+  // On X the backend makes full screen itself: a borderless window of the
+  // display's size, which a window manager is asked to keep full screen.
+  // SDL's own full screen waits for a manager's answer (a bare server gives
+  // none) and draws for the size it asked for, whatever it got.
+  const bool own_full_screen = screen.fullscreen && screen.desktop.x11;
+  if (own_full_screen) {
     place = DisplayBounds(0);
-    flags |= SDL_WINDOW_BORDERLESS;
+    flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
   } else if (screen.fullscreen) {
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   }
   screen.window =
       SDL_CreateWindow(settings.title.c_str(), place.x, place.y, place.w, place.h, flags);
   if (!screen.window) return false;
-  if (!MakeRenderer()) return false;
+  if (!MakeRenderer()) return false;  // (a GL renderer may have made the window again)
   screen.black_behind = screen.direct && PaintBlackBehind(screen.window);
+  if (own_full_screen) {
+    if (screen.desktop.wm_full_screen) AskFullScreen(screen.window, true, false);
+    SDL_ShowWindow(screen.window);
+  }
   ApplyCursor();
   screen.event_fd = -1;
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -278,15 +332,17 @@ void StretchRow(const uint8_t* pixels, int row, int left, int right, uint32_t* o
   }
 }
 
-// Draws output rows [top, bottom) and columns [left, right) of the rectangle:
-// each picture row is stretched across once, and output rows blend the two
-// stretched rows above and below them.
-void DrawDirect(const uint8_t* pixels, int top, int bottom, int left, int right) {
+// Draws output rows [top, bottom) and columns [left, right) of the rectangle
+// with the two line buffers `lines`: each picture row is stretched across
+// once, and output rows blend the two stretched rows above and below them.
+void DrawRows(const uint8_t* pixels, int top, int bottom, int left, int right,
+              std::vector<uint32_t>* lines) {
   SDL_Surface* surface = screen.surface;
   const size_t span = static_cast<size_t>(std::max(right - left, 0));
-  for (std::vector<uint32_t>& line : screen.lines) line.resize(span);
-  uint32_t* upper = screen.lines[0].data();
-  uint32_t* lower = screen.lines[1].data();
+  lines[0].resize(span);
+  lines[1].resize(span);
+  uint32_t* upper = lines[0].data();
+  uint32_t* lower = lines[1].data();
   int upper_row = -1, lower_row = -1;  // the picture rows they hold
   for (int y = top; y < bottom; ++y) {
     const ScreenState::Tap& row = screen.rows[static_cast<size_t>(y)];
@@ -315,6 +371,26 @@ void DrawDirect(const uint8_t* pixels, int top, int bottom, int left, int right)
   }
 }
 
+// DrawRows, shared out in bands when the stretch is large (a whole picture,
+// a palette change): the helpers touch only the surface's pixels, each its
+// own rows, and are joined before anything else happens.
+void DrawDirect(const uint8_t* pixels, int top, int bottom, int left, int right) {
+  const long area = static_cast<long>(bottom - top) * (right - left);
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  const int bands = area >= kSharedStretch ? std::clamp(cores, 1, kBands) : 1;
+  Helper helpers[kBands];
+  const int height = bottom - top;
+  for (int band = 1; band < bands; ++band) {
+    const int from = top + height * band / bands, to = top + height * (band + 1) / bands;
+    std::vector<uint32_t>* lines = screen.lines[band];
+    if (!helpers[band].Start([=] { DrawRows(pixels, from, to, left, right, lines); })) {
+      DrawRows(pixels, from, to, left, right, lines);
+    }
+  }
+  DrawRows(pixels, top, top + height / bands, left, right, screen.lines[0]);
+  for (Helper& helper : helpers) helper.Join();
+}
+
 // The first and last output position whose taps read picture positions in
 // [first, last]; false when none does.
 bool OutputSpan(const std::vector<ScreenState::Tap>& taps, int first, int last, int* from,
@@ -334,6 +410,7 @@ bool OutputSpan(const std::vector<ScreenState::Tap>& taps, int first, int last, 
 // rectangle that differs from what the surface holds (ignored when the whole
 // window must be drawn again).
 void PresentDirect(const uint8_t* pixels, const uint8_t* palette, Rect changed, bool whole) {
+  screen.warming.Join();
   SDL_Surface* surface = SDL_GetWindowSurface(screen.window);
   if (!surface || surface->format->BytesPerPixel != 4) return;
   if (surface != screen.surface || surface->w != screen.surface_size.width ||
@@ -353,16 +430,19 @@ void PresentDirect(const uint8_t* pixels, const uint8_t* palette, Rect changed, 
         SDL_MapRGB(surface->format, EightBit(rgb[0]), EightBit(rgb[1]), EightBit(rgb[2]));
   }
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  SDL_Rect update{0, 0, surface->w, surface->h};
+  // Where the window's own background is black, the bars around the picture
+  // are the window system's: neither drawn into the surface nor sent.
+  const SDL_Rect picture_area{screen.target.x, screen.target.y, screen.target.width,
+                              screen.target.height};
+  SDL_Rect update = screen.black_behind ? picture_area : SDL_Rect{0, 0, surface->w, surface->h};
+  if (whole && !screen.black_behind) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  }
   const size_t count = static_cast<size_t>(screen.frame_size.width) * screen.frame_size.height;
   if (whole && std::memcmp(pixels, pixels + 1, count - 1) == 0) {
     // One colour throughout (the cleared screen of a mode set): no stretch.
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    const SDL_Rect where{screen.target.x, screen.target.y, screen.target.width,
-                         screen.target.height};
-    SDL_FillRect(surface, &where, screen.colours[pixels[0]]);
+    SDL_FillRect(surface, &picture_area, screen.colours[pixels[0]]);
   } else if (whole) {
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     DrawDirect(pixels, 0, screen.target.height, 0, screen.target.width);
   } else {
     int top = 0, bottom = 0, left = 0, right = 0;
@@ -375,11 +455,7 @@ void PresentDirect(const uint8_t* pixels, const uint8_t* palette, Rect changed, 
     update = {screen.target.x + left, screen.target.y + top, right - left, bottom - top};
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (whole) {
-    SDL_UpdateWindowSurface(screen.window);
-  } else {
-    SDL_UpdateWindowSurfaceRects(screen.window, &update, 1);
-  }
+  SDL_UpdateWindowSurfaceRects(screen.window, &update, 1);
 }
 
 // The picture's rectangle that differs from `shown` (empty: none).
@@ -467,6 +543,7 @@ void ScreenShow(const detail::Picture& picture) {
     screen.dirty = true;
   }
   if (size.width != screen.frame_size.width || size.height != screen.frame_size.height) {
+    screen.warming.Join();  // a new size, a new surface
     if (screen.frame_size.width != 0 && !screen.fullscreen) {
       const Size window = WindowSizeFor(size.width);
       SDL_SetWindowSize(screen.window, window.width, window.height);
@@ -515,10 +592,17 @@ void ScreenRedraw() {
   if (screen.window && screen.black_behind && !screen.surface) return;  // the background is all
   if (screen.window && screen.direct && !screen.shown.empty()) {
     // Uncovered only: the surface still holds the picture, the window lost it.
+    screen.warming.Join();
     SDL_Surface* surface = SDL_GetWindowSurface(screen.window);
     if (surface && surface == screen.surface && surface->w == screen.surface_size.width &&
         surface->h == screen.surface_size.height) {
-      SDL_UpdateWindowSurface(screen.window);
+      const SDL_Rect picture_area{screen.target.x, screen.target.y, screen.target.width,
+                                  screen.target.height};
+      if (screen.black_behind) {
+        SDL_UpdateWindowSurfaceRects(screen.window, &picture_area, 1);
+      } else {
+        SDL_UpdateWindowSurface(screen.window);
+      }
       return;
     }
     PresentDirect(screen.shown.data(), screen.shown_palette, {0, 0, 0, 0}, true);
@@ -529,22 +613,27 @@ void ScreenRedraw() {
 
 void ScreenToggleFullscreen() {
   if (!screen.window) return;
+  screen.warming.Join();  // SDL may give the window a new surface
   screen.fullscreen = !screen.fullscreen;
-  if (!screen.desktop.wm_full_screen) {
-    const int display = SDL_GetWindowDisplayIndex(screen.window);
-    SDL_SetWindowBordered(screen.window, screen.fullscreen ? SDL_FALSE : SDL_TRUE);
-    if (screen.fullscreen) {
-      const SDL_Rect bounds = DisplayBounds(display);
+  if (!screen.desktop.x11) {
+    SDL_SetWindowFullscreen(screen.window, screen.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  } else if (screen.fullscreen) {
+    SDL_SetWindowBordered(screen.window, SDL_FALSE);
+    if (screen.desktop.wm_full_screen) {
+      AskFullScreen(screen.window, true, true);
+    } else {
+      const SDL_Rect bounds = DisplayBounds(SDL_GetWindowDisplayIndex(screen.window));
       SDL_SetWindowPosition(screen.window, bounds.x, bounds.y);
       SDL_SetWindowSize(screen.window, bounds.w, bounds.h);
-    } else {
-      const Size size = WindowSizeFor(screen.frame_size.width);
-      SDL_SetWindowSize(screen.window, size.width, size.height);
-      SDL_SetWindowPosition(screen.window, SDL_WINDOWPOS_CENTERED_DISPLAY(std::max(display, 0)),
-                            SDL_WINDOWPOS_CENTERED_DISPLAY(std::max(display, 0)));
     }
   } else {
-    SDL_SetWindowFullscreen(screen.window, screen.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (screen.desktop.wm_full_screen) AskFullScreen(screen.window, false, true);
+    const int display = std::max(SDL_GetWindowDisplayIndex(screen.window), 0);
+    const Size size = WindowSizeFor(screen.frame_size.width);
+    SDL_SetWindowBordered(screen.window, SDL_TRUE);
+    SDL_SetWindowSize(screen.window, size.width, size.height);
+    SDL_SetWindowPosition(screen.window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(display));
   }
   ApplyCursor();
   screen.dirty = true;

@@ -1,16 +1,21 @@
-// The X server behind SDL, asked directly through Xlib. Everything here is
-// a question SDL has no call for; where SDL does not draw on X (or X is not
-// built in), the answers are those of a desktop that does it all itself.
+// The X server behind SDL, asked directly: through a short XCB connection of
+// its own, and through Xlib on SDL's. Everything here is a question SDL has
+// no call for; where SDL does not draw on X (or X is not built in), the
+// answers are those of a desktop that does it all itself.
 #include "pc/window/screen_x11.h"
 
 #include <SDL_syswm.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <initializer_list>
+#include <vector>
 
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(PC_WITH_XLIB)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 #define PC_X11 1
 #endif
 
@@ -26,75 +31,90 @@ int IgnoreError(Display*, XErrorEvent*) {
   return 0;
 }
 
-void BeginTrap(Display* display) {
-  trapped_display = display;
-  if (display) XSync(display, False);  // earlier errors are not ours to hide
-  previous_handler = XSetErrorHandler(IgnoreError);
-}
-
-// The one window the property names, if it is there (a window manager that
-// ended leaves its old value behind on the root).
-bool WindowProperty(Display* display, Window window, Atom property, Window* value) {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  const int status = XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type,
-                                        &format, &count, &after, &data);
-  const bool found = status == Success && type == XA_WINDOW && format == 32 && count == 1;
-  if (found) *value = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
-  if (data) XFree(data);
-  return found;
-}
-
-bool WmDoesFullScreen(Display* display) {
-  const Window root = DefaultRootWindow(display);
-  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-  Window wm = None, echo = None;
-  if (!WindowProperty(display, root, check, &wm)) return false;
-  // The manager's own window points at itself; a BadWindow here (a stale
-  // value) is passed over, not fatal.
-  BeginTrap(display);
-  const bool alive = WindowProperty(display, wm, check, &echo) && echo == wm;
-  UntrapX11Errors();
-  if (!alive) return false;
-  const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
-  const Atom full_screen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  bool found = false;
-  if (XGetWindowProperty(display, root, supported, 0, 4096, False, XA_ATOM, &type, &format, &count,
-                         &after, &data) == Success &&
-      type == XA_ATOM && format == 32) {
-    const auto* atoms = reinterpret_cast<const unsigned long*>(data);
-    for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == full_screen;
+// The reply to a property request: the values when it is of `type` with
+// 32-bit values, else none. Frees the reply.
+std::vector<uint32_t> Values(xcb_connection_t* connection, xcb_get_property_cookie_t cookie,
+                             xcb_atom_t type) {
+  std::vector<uint32_t> values;
+  xcb_generic_error_t* error = nullptr;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, &error);
+  if (reply && reply->type == type && reply->format == 32) {
+    const auto* first = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+    values.assign(first, first + xcb_get_property_value_length(reply) / 4);
   }
-  if (data) XFree(data);
-  return found;
+  std::free(reply);
+  std::free(error);
+  return values;
 }
 
-bool GlMayBeFast(Display* display) {
-  int opcode = 0, event = 0, error = 0;
-  for (const char* name : {"DRI3", "DRI2", "NV-GLX"}) {
-    if (XQueryExtension(display, name, &opcode, &event, &error)) return true;
+xcb_get_property_cookie_t AskProperty(xcb_connection_t* connection, xcb_window_t window,
+                                      xcb_atom_t property, xcb_atom_t type) {
+  return xcb_get_property(connection, 0, window, property, type, 0, 4096);
+}
+
+// A window manager that names its own window on the root (the one that
+// ended leaves a stale name, whose window is gone) and lists full screen
+// among the states it handles.
+bool WmDoesFullScreen(xcb_connection_t* connection, xcb_window_t root, const xcb_atom_t* atoms) {
+  const xcb_atom_t check = atoms[0], supported = atoms[1], full_screen = atoms[2];
+  if (check == XCB_ATOM_NONE || supported == XCB_ATOM_NONE || full_screen == XCB_ATOM_NONE) {
+    return false;  // never named on this server: no manager has run
   }
-  return false;
+  const auto named = AskProperty(connection, root, check, XCB_ATOM_WINDOW);
+  const auto listed = AskProperty(connection, root, supported, XCB_ATOM_ATOM);
+  const std::vector<uint32_t> wm = Values(connection, named, XCB_ATOM_WINDOW);
+  const std::vector<uint32_t> states = Values(connection, listed, XCB_ATOM_ATOM);
+  if (wm.size() != 1 || std::find(states.begin(), states.end(), full_screen) == states.end()) {
+    return false;
+  }
+  const std::vector<uint32_t> echo =
+      Values(connection, AskProperty(connection, wm[0], check, XCB_ATOM_WINDOW), XCB_ATOM_WINDOW);
+  return echo.size() == 1 && echo[0] == wm[0];
 }
 
 }  // namespace
 
 X11Desktop DescribeX11Desktop() {
-  X11Desktop desktop;
+  constexpr X11Desktop kElsewhere = {false, true, true};
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver || std::strcmp(driver, "x11") != 0) return {false, true, true};
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return {false, true, true};
+  if (!driver || std::strcmp(driver, "x11") != 0) return kElsewhere;
+  int number = 0;
+  xcb_connection_t* connection = xcb_connect(nullptr, &number);
+  if (xcb_connection_has_error(connection)) {
+    xcb_disconnect(connection);
+    return kElsewhere;
+  }
+  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+  for (int i = 0; i < number && screens.rem > 1; ++i) xcb_screen_next(&screens);
+  const xcb_window_t root = screens.data->root;
+  // All the questions at once, so that their answers come in one wait.
+  const char* names[] = {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_WM_STATE_FULLSCREEN"};
+  xcb_intern_atom_cookie_t atom_cookies[3];
+  for (int i = 0; i < 3; ++i) {
+    atom_cookies[i] =
+        xcb_intern_atom(connection, 1, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
+  }
+  const char* direct[] = {"DRI3", "DRI2", "NV-GLX"};
+  xcb_query_extension_cookie_t extension_cookies[3];
+  for (int i = 0; i < 3; ++i) {
+    extension_cookies[i] =
+        xcb_query_extension(connection, static_cast<uint16_t>(std::strlen(direct[i])), direct[i]);
+  }
+  xcb_atom_t atoms[3];
+  for (int i = 0; i < 3; ++i) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, atom_cookies[i], nullptr);
+    atoms[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+  }
+  X11Desktop desktop;
   desktop.x11 = true;
-  desktop.wm_full_screen = WmDoesFullScreen(display);
-  desktop.gl_may_be_fast = GlMayBeFast(display);
-  XCloseDisplay(display);
+  for (xcb_query_extension_cookie_t cookie : extension_cookies) {
+    xcb_query_extension_reply_t* reply = xcb_query_extension_reply(connection, cookie, nullptr);
+    desktop.gl_may_be_fast = desktop.gl_may_be_fast || (reply && reply->present);
+    std::free(reply);
+  }
+  desktop.wm_full_screen = WmDoesFullScreen(connection, root, atoms);
+  xcb_disconnect(connection);
   return desktop;
 }
 
@@ -111,11 +131,43 @@ bool PaintBlackBehind(SDL_Window* window) {
   return true;
 }
 
+void AskFullScreen(SDL_Window* window, bool full_screen, bool shown) {
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return;
+  Display* display = wm.info.x11.display;
+  const Window xwindow = wm.info.x11.window;
+  Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+  Atom full = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+  if (!shown) {
+    if (full_screen) {
+      XChangeProperty(display, xwindow, state, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(&full), 1);
+    } else {
+      XDeleteProperty(display, xwindow, state);
+    }
+  } else {
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = xwindow;
+    message.xclient.message_type = state;
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = full_screen ? 1 : 0;  // _NET_WM_STATE_ADD, _REMOVE
+    message.xclient.data.l[1] = static_cast<long>(full);
+    message.xclient.data.l[3] = 1;  // asked by an application
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &message);
+  }
+  XFlush(display);
+}
+
 void TrapX11Errors(SDL_Window* window) {
   SDL_SysWMinfo wm;
   SDL_VERSION(&wm.version);
   const bool on_x11 = SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11;
-  BeginTrap(on_x11 ? wm.info.x11.display : nullptr);
+  trapped_display = on_x11 ? wm.info.x11.display : nullptr;
+  if (trapped_display) XSync(trapped_display, False);  // earlier errors are not ours to hide
+  previous_handler = XSetErrorHandler(IgnoreError);
 }
 
 void UntrapX11Errors() {
@@ -133,6 +185,7 @@ X11Desktop DescribeX11Desktop() {
 bool PaintBlackBehind(SDL_Window*) {
   return false;
 }
+void AskFullScreen(SDL_Window*, bool, bool) {}
 void TrapX11Errors(SDL_Window*) {}
 void UntrapX11Errors() {}
 

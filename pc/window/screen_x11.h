@@ -25,6 +25,12 @@ X11Desktop DescribeX11Desktop();
 // wherever the window shows and nothing was drawn; false off X.
 bool PaintBlackBehind(SDL_Window* window);
 
+// Asks the window manager to make `window` full screen, or to end that: the
+// window state of the window-manager hints, as a property while the window
+// is not shown yet, as a message to the root once it is (as SDL does, but
+// without waiting for the answer).
+void AskFullScreen(SDL_Window* window, bool full_screen, bool shown);
+
 // Between these two, X errors are passed over instead of ending the
 // program; the second first waits for the server's answers to all that was
 // sent on `window`'s connection.
