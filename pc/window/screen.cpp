@@ -68,6 +68,7 @@ struct ScreenState {
   bool fullscreen_known = false;  // set by the first window, then by Alt+Enter
   bool failed = false;            // no window could be made: the picture goes unseen
   X11Desktop desktop;             // asked at the start, while the program waits anyway
+  bool cursor_due = false;        // the window's pointer is still to be shown or hidden
   bool black_behind = false;      // the window system fills the window black where nothing is drawn
   std::vector<uint8_t> shown;     // the pixels last drawn
   uint8_t shown_palette[768] = {};
@@ -138,6 +139,11 @@ Size WindowSizeFor(int picture_width) {
 
 void ApplyCursor() {
   SDL_ShowCursor(screen.fullscreen ? SDL_DISABLE : SDL_ENABLE);
+  screen.cursor_due = false;
+}
+
+void ApplyCursorWhenDue() {
+  if (screen.cursor_due) ApplyCursor();
 }
 
 // The kernel hands a new surface's memory over page by page at its first
@@ -208,7 +214,9 @@ bool CreateWindow(Size picture) {
     if (screen.desktop.wm_full_screen) AskFullScreen(screen.window, true, false);
     SDL_ShowWindow(screen.window);
   }
-  ApplyCursor();
+  // Hiding the pointer makes X look for a themed replacement of the blank
+  // cursor in the icon themes' files: after the first picture, not before.
+  screen.cursor_due = true;
   screen.event_fd = -1;
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo wm;
@@ -559,11 +567,11 @@ void ScreenShow(const detail::Picture& picture) {
     if (!screen.dirty && !palette_changed && changed.width == 0) return;
     std::memcpy(screen.shown.data(), picture.pixels, count);
     std::memcpy(screen.shown_palette, picture.palette, sizeof screen.shown_palette);
+    const bool whole = screen.dirty || palette_changed;
     screen.dirty = false;
     if (ShownByBackground(screen.shown.data(), count, screen.shown_palette)) return;
-    PresentDirect(screen.shown.data(), screen.shown_palette, changed,
-                  screen.dirty || palette_changed);
-    screen.dirty = false;
+    PresentDirect(screen.shown.data(), screen.shown_palette, changed, whole);
+    ApplyCursorWhenDue();
     return;
   }
   if (!screen.dirty && !palette_changed &&
@@ -574,6 +582,7 @@ void ScreenShow(const detail::Picture& picture) {
   std::memcpy(screen.shown_palette, picture.palette, sizeof screen.shown_palette);
   Convert(picture);
   Draw();
+  ApplyCursorWhenDue();
 }
 
 bool ScreenIsOpen() {
