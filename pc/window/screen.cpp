@@ -24,6 +24,7 @@
 
 #include "pc/backend.h"
 #include "pc/window/layout.h"
+#include "pc/window/screen_shm.h"
 #include "pc/window/screen_start.h"
 #include "pc/window/screen_x11.h"
 
@@ -77,7 +78,8 @@ struct ScreenState {
   // The direct path (no renderer): what each output column and row of the
   // 4:3 rectangle takes from the picture, for the surface they were made for.
   bool direct = false;
-  SDL_Surface* surface = nullptr;  // the window's; it owns it
+  SDL_Surface* surface = nullptr;   // the window's; it (or `shared`) owns it
+  SharedSurface* shared = nullptr;  // on X, in place of SDL's window surface
   // Touches a new surface's pages while the program goes on (see WarmSurface).
   Helper warming;
   Size surface_size{0, 0};
@@ -99,6 +101,8 @@ uint8_t EightBit(uint8_t six) {
 
 void DestroyWindow() {
   screen.warming.Join();
+  FreeShared(screen.shared);
+  screen.shared = nullptr;
   if (screen.stage) SDL_DestroyTexture(screen.stage);
   if (screen.frame) SDL_DestroyTexture(screen.frame);
   if (screen.renderer) SDL_DestroyRenderer(screen.renderer);
@@ -160,9 +164,40 @@ void WarmSurface(SDL_Surface* surface) {
   });
 }
 
+// The surface that the direct path draws into, for the window's size now:
+// the shared one where there is one (made again when the window changed
+// size), else SDL's.
+SDL_Surface* WindowSurface() {
+  if (screen.shared) {
+    int width = 0, height = 0;
+    SDL_GetWindowSizeInPixels(screen.window, &width, &height);
+    SDL_Surface* pixels = SharedPixels(screen.shared);
+    if (pixels->w == width && pixels->h == height) return pixels;
+    FreeShared(screen.shared);
+    screen.surface = nullptr;  // it was that one
+    screen.shared = MakeSharedSurface(screen.window);
+    if (screen.shared) return SharedPixels(screen.shared);
+  }
+  return SDL_GetWindowSurface(screen.window);
+}
+
+// Sends `rect` of the surface to the window and waits until it is there.
+void SendSurface(const SDL_Rect& rect) {
+  if (screen.shared) {
+    SendShared(screen.shared, rect, true);
+  } else {
+    SDL_UpdateWindowSurfaceRects(screen.window, &rect, 1);
+  }
+}
+
 bool UseSurface() {
-  SDL_Surface* surface = SDL_GetWindowSurface(screen.window);
-  if (!surface || surface->format->BytesPerPixel != 4) return false;
+  screen.shared = MakeSharedSurface(screen.window);
+  SDL_Surface* surface = WindowSurface();
+  if (!surface || surface->format->BytesPerPixel != 4) {
+    FreeShared(screen.shared);
+    screen.shared = nullptr;
+    return false;
+  }
   WarmSurface(surface);
   return true;
 }
@@ -213,6 +248,12 @@ bool CreateWindow(Size picture) {
   if (own_full_screen) {
     if (screen.desktop.wm_full_screen) AskFullScreen(screen.window, true, false);
     SDL_ShowWindow(screen.window);
+  }
+  if (screen.shared && screen.black_behind) {
+    // Black, as the window already is: only for the server to touch its
+    // side of the memory now, not on the way to the first picture.
+    const Rect area = PictureRect({SharedPixels(screen.shared)->w, SharedPixels(screen.shared)->h});
+    SendShared(screen.shared, {area.x, area.y, area.width, area.height}, false);
   }
   // Hiding the pointer makes X look for a themed replacement of the blank
   // cursor in the icon themes' files: after the first picture, not before.
@@ -419,8 +460,9 @@ bool OutputSpan(const std::vector<ScreenState::Tap>& taps, int first, int last, 
 // window must be drawn again).
 void PresentDirect(const uint8_t* pixels, const uint8_t* palette, Rect changed, bool whole) {
   screen.warming.Join();
-  SDL_Surface* surface = SDL_GetWindowSurface(screen.window);
+  SDL_Surface* surface = WindowSurface();
   if (!surface || surface->format->BytesPerPixel != 4) return;
+  if (screen.shared) SettleShared(screen.shared);  // the server is done with the old pixels
   if (surface != screen.surface || surface->w != screen.surface_size.width ||
       surface->h != screen.surface_size.height) {
     screen.surface = surface;
@@ -463,7 +505,7 @@ void PresentDirect(const uint8_t* pixels, const uint8_t* palette, Rect changed, 
     update = {screen.target.x + left, screen.target.y + top, right - left, bottom - top};
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  SDL_UpdateWindowSurfaceRects(screen.window, &update, 1);
+  SendSurface(update);
 }
 
 // The picture's rectangle that differs from `shown` (empty: none).
@@ -602,16 +644,12 @@ void ScreenRedraw() {
   if (screen.window && screen.direct && !screen.shown.empty()) {
     // Uncovered only: the surface still holds the picture, the window lost it.
     screen.warming.Join();
-    SDL_Surface* surface = SDL_GetWindowSurface(screen.window);
+    SDL_Surface* surface = WindowSurface();
     if (surface && surface == screen.surface && surface->w == screen.surface_size.width &&
         surface->h == screen.surface_size.height) {
       const SDL_Rect picture_area{screen.target.x, screen.target.y, screen.target.width,
                                   screen.target.height};
-      if (screen.black_behind) {
-        SDL_UpdateWindowSurfaceRects(screen.window, &picture_area, 1);
-      } else {
-        SDL_UpdateWindowSurface(screen.window);
-      }
+      SendSurface(screen.black_behind ? picture_area : SDL_Rect{0, 0, surface->w, surface->h});
       return;
     }
     PresentDirect(screen.shown.data(), screen.shown_palette, {0, 0, 0, 0}, true);

@@ -26,8 +26,10 @@ namespace {
 
 Display* trapped_display = nullptr;
 int (*previous_handler)(Display*, XErrorEvent*) = nullptr;
+int trapped_errors = 0;
 
-int IgnoreError(Display*, XErrorEvent*) {
+int CountError(Display*, XErrorEvent*) {
+  ++trapped_errors;
   return 0;
 }
 
@@ -167,14 +169,16 @@ void TrapX11Errors(SDL_Window* window) {
   const bool on_x11 = SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11;
   trapped_display = on_x11 ? wm.info.x11.display : nullptr;
   if (trapped_display) XSync(trapped_display, False);  // earlier errors are not ours to hide
-  previous_handler = XSetErrorHandler(IgnoreError);
+  trapped_errors = 0;
+  previous_handler = XSetErrorHandler(CountError);
 }
 
-void UntrapX11Errors() {
+int UntrapX11Errors() {
   if (trapped_display) XSync(trapped_display, False);
   XSetErrorHandler(previous_handler);
   previous_handler = nullptr;
   trapped_display = nullptr;
+  return trapped_errors;
 }
 
 #else
@@ -187,7 +191,9 @@ bool PaintBlackBehind(SDL_Window*) {
 }
 void AskFullScreen(SDL_Window*, bool, bool) {}
 void TrapX11Errors(SDL_Window*) {}
-void UntrapX11Errors() {}
+int UntrapX11Errors() {
+  return 0;
+}
 
 #endif
 

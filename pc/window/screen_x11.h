@@ -31,10 +31,10 @@ bool PaintBlackBehind(SDL_Window* window);
 // without waiting for the answer).
 void AskFullScreen(SDL_Window* window, bool full_screen, bool shown);
 
-// Between these two, X errors are passed over instead of ending the
-// program; the second first waits for the server's answers to all that was
-// sent on `window`'s connection.
+// Between these two, X errors are counted instead of ending the program;
+// the second first waits for the server's answers to all that was sent on
+// `window`'s connection, and returns the count.
 void TrapX11Errors(SDL_Window* window);
-void UntrapX11Errors();
+int UntrapX11Errors();
 
 }  // namespace pc::window
