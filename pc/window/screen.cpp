@@ -7,6 +7,8 @@
 // few small things a frame, and a whole-window stretch and transfer at every
 // retrace would cost most of a core. Elsewhere an SDL renderer does it: a
 // streaming texture, enlarged into a second texture, stretched on the GPU.
+// On X the backend also makes full screen itself and keeps the window's
+// pixels in memory shared with the server (screen_x11, screen_shm).
 #include "pc/window/screen.h"
 
 #include <SDL.h>
@@ -31,7 +33,7 @@
 namespace pc::window {
 namespace {
 
-// A stretch of more output pixels than this is shared out between up to
+// A stretch of this many output pixels or more is shared out between up to
 // kBands threads, each drawing its own band of rows.
 constexpr long kSharedStretch = 256 * 1024;
 constexpr int kBands = 4;
@@ -153,7 +155,8 @@ void ApplyCursorWhenDue() {
 // The kernel hands a new surface's memory over page by page at its first
 // touch, which for a large screen costs a fifth of the time to the first
 // picture (some 5 us a page): a helper thread takes those faults while the
-// program is still decoding. Its stores are of the zero the page holds.
+// program is still decoding. Its stores (zeros) land before anything is
+// drawn, and the helper is joined before the surface is used or let go.
 void WarmSurface(SDL_Surface* surface) {
   auto* bytes = static_cast<volatile uint8_t*>(surface->pixels);
   const size_t size = static_cast<size_t>(surface->pitch) * static_cast<size_t>(surface->h);
