@@ -132,7 +132,8 @@ bool SessionBusAnnounced() {
 SDL_Renderer* ChooseRenderer(SDL_Window* window, bool gl_may_be_fast) {
   // A GL that can only draw on the processor would cost its start (a tenth
   // of a second and more, the window made again for it) only to be dropped.
-  if (!gl_may_be_fast && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr) return nullptr;
+  const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (!gl_may_be_fast && (!named || !*named)) return nullptr;  // (empty names none)
   // A broken or starved GL driver also fails with X errors, which Xlib
   // would answer by ending the program.
   HeldStderr held = HoldStderr();
