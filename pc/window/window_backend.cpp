@@ -1,7 +1,9 @@
 // The window backend: real time from the monotonic clock, the picture in an
 // SDL window, keys from the window, the gamepads or (no window open) the
 // terminal, the speaker on the audio device. All on the program's thread;
-// only the speaker's frequency is shared, with SDL's audio thread.
+// only the speaker's frequency is shared, with SDL's audio thread (the
+// screen's own helper threads touch only the picture's memory and are
+// joined before it is used).
 //
 // While the window is left (no focus, or minimised) the PC is suspended:
 // its clock stands still, so no retrace, tick or time of day passes for the
