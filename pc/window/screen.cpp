@@ -661,6 +661,10 @@ void ScreenRedraw() {
   }
 }
 
+bool ScreenIsFullscreen() {
+  return ScreenIsOpen() && screen.fullscreen;
+}
+
 void ScreenToggleFullscreen() {
   if (!screen.window) return;
   screen.warming.Join();  // SDL may give the window a new surface

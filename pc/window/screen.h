@@ -24,5 +24,8 @@ uint32_t ScreenWindowId();
 // Draws the last picture again: the window was uncovered or resized.
 void ScreenRedraw();
 void ScreenToggleFullscreen();
+// Whether the window is full screen (on X the backend's own, which SDL's
+// window flags do not show).
+bool ScreenIsFullscreen();
 
 }  // namespace pc::window

@@ -98,8 +98,7 @@ SDL_Window* Window() {
 }
 
 bool InFullScreen() {
-  SDL_Window* window = Window();
-  return window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  return ScreenIsFullscreen();
 }
 
 // A new window (or none) starts with the focus undecided and nothing held.
