@@ -8,6 +8,7 @@
 #include "game/core/game_state.h"
 #include "game/core/resolve_board.h"
 #include "game/graphics/colours.h"
+#include "game/graphics/font.h"
 #include "game/graphics/screens.h"
 #include "game/graphics/text.h"
 #include "game/graphics/vga.h"

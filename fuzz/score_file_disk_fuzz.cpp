@@ -36,7 +36,8 @@
 #include <vector>
 
 #include "game/core/main_program.h"
-#include "game/scores/high_scores.h"
+#include "game/scores/score_file.h"
+#include "game/scores/score_table.h"
 
 namespace {
 

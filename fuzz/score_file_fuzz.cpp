@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/scores/high_scores.h"
+#include "game/scores/score_file.h"
+#include "game/scores/score_table.h"
 
 namespace {
 

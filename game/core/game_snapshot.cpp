@@ -8,7 +8,7 @@
 #include "game/core/game_state.h"
 #include "game/core/random.h"
 #include "game/core/screen_name.h"
-#include "game/scores/high_scores.h"
+#include "game/scores/score_table.h"
 #include "pc/video.h"
 
 namespace vorblix::core {

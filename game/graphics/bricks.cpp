@@ -1,7 +1,6 @@
 // The bevelled brick and the rings of bricks that frame the well and panels.
 #include "game/graphics/bricks.h"
 
-#include "game/graphics/text.h"
 #include "game/graphics/vga.h"
 
 namespace vorblix::graphics {

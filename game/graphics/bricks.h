@@ -1,5 +1,6 @@
 // The brick picture of the panel and well frames: 9 x 7 shade values 1..5
-// (5 the brightest), a bevelled brick lit from the top left.
+// (5 the brightest), a bevelled brick lit from the top left, and the rings of
+// bricks drawn from it.
 #pragma once
 
 #include <array>
@@ -19,5 +20,10 @@ inline constexpr std::array<uint8_t, kBrickWidth* kBrickHeight> BrickSprite = {
     2, 3, 2, 3, 2, 1, 1, 1, 1,  //
     1, 2, 1, 1, 1, 1, 1, 1, 1,  //
 };
+
+// One brick with its top-left pixel at (x, y); a corner brick is brighter.
+void DrawBrick(int16_t x, int16_t y, bool corner);
+// A ring of columns x rows bricks, corner bricks at its four corners.
+void DrawFrame(int16_t x, int16_t y, int16_t columns, int16_t rows);
 
 }  // namespace vorblix::graphics

@@ -5,10 +5,9 @@
 // counted from the start of the offset table, then the records (width,
 // height, one byte per pixel, 0 or 1). For this font n = 96, the table
 // starts at 100, and the first offset is 2n = 192 (blob offset 292).
-#include <array>
+#include "game/graphics/font.h"
 
 #include "game/graphics/font_glyphs.h"
-#include "game/graphics/text.h"
 
 namespace vorblix::graphics {
 

@@ -1,8 +1,8 @@
 // Fixed-width decimal text for the score panel and the high-score table,
 // with optional thousands separators that keep the field width.
-#include <cstdio>
+#include "game/graphics/format_number.h"
 
-#include "game/graphics/text.h"
+#include <cstdio>
 
 namespace vorblix::graphics {
 

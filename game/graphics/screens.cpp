@@ -6,6 +6,8 @@
 #include "game/core/screen_name.h"
 #include "game/graphics/bricks.h"
 #include "game/graphics/colours.h"
+#include "game/graphics/font.h"
+#include "game/graphics/format_number.h"
 #include "game/graphics/text.h"
 #include "game/graphics/vga.h"
 #include "game/input/keyboard.h"

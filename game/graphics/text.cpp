@@ -1,10 +1,12 @@
 // Shaded glyph drawing: every ink pixel gets a level from a diagonal
 // gradient plus a jitter of two shared random draws, and normal text gets a
 // dark rim from eight shifted copies before the bright body.
+#include "game/graphics/text.h"
+
 #include <algorithm>
 
 #include "game/core/random.h"
-#include "game/graphics/text.h"
+#include "game/graphics/font.h"
 #include "game/graphics/vga.h"
 
 namespace vorblix::graphics {

@@ -1,14 +1,18 @@
 // The screen after every game: the "New high score!" panel with its name
 // entry when the score qualifies, then the table, then the question whether
 // to play again.
+#include "game/scores/high_score_screen.h"
+
 #include <string>
 
 #include "game/core/main_program.h"
 #include "game/core/random.h"
+#include "game/graphics/bricks.h"
+#include "game/graphics/format_number.h"
 #include "game/graphics/text.h"
 #include "game/graphics/vga.h"
 #include "game/input/keyboard.h"
-#include "game/scores/high_scores.h"
+#include "game/scores/score_table.h"
 #include "game/scores/table_layout.h"
 #include "pc/keyboard.h"
 #include "pc/timer.h"

@@ -2,6 +2,8 @@
 // twelve 85-byte entries (a scrambled 81-byte name block, then the score,
 // little-endian). A save replaces the whole file or leaves it as it was,
 // whenever it is interrupted, and writes through no one else's link.
+#include "game/scores/score_file.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,7 +18,7 @@
 
 #include "game/core/main_program.h"
 #include "game/core/random.h"
-#include "game/scores/high_scores.h"
+#include "game/scores/score_table.h"
 #include "pc/dos.h"
 
 namespace vorblix::scores {

@@ -1,9 +1,9 @@
 // The table of the twelve best scores in memory: its default contents and
 // the rule by which a new score finds its place.
+#include "game/scores/score_table.h"
+
 #include <algorithm>
 #include <cstring>
-
-#include "game/scores/high_scores.h"
 
 namespace vorblix::scores {
 

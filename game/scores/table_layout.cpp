@@ -2,7 +2,7 @@
 // drawing so that each rule can be checked on its own.
 #include "game/scores/table_layout.h"
 
-#include "game/graphics/text.h"
+#include "game/graphics/font.h"
 
 namespace vorblix::scores {
 

@@ -3,6 +3,7 @@
 #include "game/textscreen/exit_screen.h"
 
 #include "game/core/main_program.h"
+#include "game/textscreen/text_buffer.h"
 #include "pc/host.h"
 #include "pc/video.h"
 

@@ -1,8 +1,8 @@
 // The memory copy of the colour text screen and the four writers that fill
 // it, cell by cell, in the layout of text memory (character, then attribute).
-#include <cstddef>
+#include "game/textscreen/text_buffer.h"
 
-#include "game/textscreen/exit_screen.h"
+#include <cstddef>
 
 namespace vorblix::textscreen {
 

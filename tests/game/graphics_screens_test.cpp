@@ -5,6 +5,7 @@
 
 #include "core_test_board.h"
 #include "game/graphics/bricks.h"
+#include "game/graphics/font.h"
 #include "game/graphics/screens.h"
 #include "game/graphics/text.h"
 #include "game/graphics/vga.h"

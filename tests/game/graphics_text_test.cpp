@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "game/core/random.h"
+#include "game/graphics/font.h"
+#include "game/graphics/format_number.h"
 #include "game/graphics/text.h"
 #include "game/graphics/vga.h"
 

@@ -26,7 +26,8 @@
 
 #include "game/core/main_program.h"
 #include "game/core/random.h"
-#include "game/scores/high_scores.h"
+#include "game/scores/score_file.h"
+#include "game/scores/score_table.h"
 
 namespace vorblix::scores {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "game/graphics/text.h"
-#include "game/scores/high_scores.h"
+#include "game/graphics/font.h"
+#include "game/scores/score_table.h"
 #include "game/scores/table_layout.h"
 
 namespace vorblix::scores {

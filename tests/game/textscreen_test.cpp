@@ -6,6 +6,7 @@
 
 #include "game/core/main_program.h"
 #include "game/textscreen/exit_screen.h"
+#include "game/textscreen/text_buffer.h"
 
 namespace vorblix::textscreen {
 namespace {

@@ -18,7 +18,8 @@
 #include <system_error>
 #include <vector>
 
-#include "game/scores/high_scores.h"
+#include "game/scores/score_file.h"
+#include "game/scores/score_table.h"
 #include "tests/e2e/game_play_json.h"
 #include "tests/e2e/run_program.h"
 #include "tests/soak/soak_checks.h"

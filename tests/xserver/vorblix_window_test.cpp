@@ -12,7 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "game/scores/high_scores.h"
+#include "game/scores/score_file.h"
+#include "game/scores/score_table.h"
 #include "tests/xserver/x_session.h"
 
 namespace xserver_test {

@@ -1,0 +1,26 @@
+// The twelve best scores with their names, best first: the table in memory,
+// its default contents and the rule by which a new score finds its place.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace vorblix::scores {
+
+inline constexpr int HighScoreCount = 12;
+inline constexpr int NameLength = 80;
+
+// A short string: byte 0 is the length (0..80), bytes 1..80 the characters.
+extern uint8_t HighNames[HighScoreCount][NameLength + 1];
+extern int32_t HighScores[HighScoreCount];
+
+void ResetHighScores();
+// The name of entry i as text.
+std::string_view HighName(int i);
+// Better than the last entry; an equal score does not enter.
+bool ScoreQualifies(int32_t score);
+// Makes room below every entry at least as good, stores the name (cut to 80
+// characters) and the score there, and returns that position (0..11).
+int16_t InsertHighScore(std::string_view name, int32_t score);
+
+}  // namespace vorblix::scores
