@@ -1,7 +1,7 @@
 // The key wait that ends a run with the code of the first accepted key, and
 // the keyboard test that shows the codes of each key. The patch bytes are
 // read from the program image at every comparison.
-#include "viewer/keys.h"
+#include "viewer/key_wait.h"
 
 #include "pc/dos.h"
 #include "pc/host.h"
