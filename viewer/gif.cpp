@@ -12,6 +12,8 @@
 #include "pc/dos.h"
 #include "viewer/gif_reader.h"
 #include "viewer/kw.h"
+#include "viewer/kw_exit.h"
+#include "viewer/kw_messages.h"
 #include "viewer/modes.h"
 
 namespace kw {

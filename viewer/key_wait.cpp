@@ -7,6 +7,8 @@
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "viewer/kw.h"
+#include "viewer/kw_exit.h"
+#include "viewer/patch_block.h"
 
 namespace kw {
 namespace {

@@ -2,12 +2,15 @@
 // are obtained, the picture is shown and the first accepted key ends the run.
 #include "viewer/kw.h"
 
+#include "viewer/kw_exit.h"
+#include "viewer/kw_messages.h"
+
 #include <new>
 #include <string>
 
 #include "pc/dos.h"
 #include "viewer/gif.h"
-#include "viewer/keys.h"
+#include "viewer/key_wait.h"
 
 namespace kw {
 

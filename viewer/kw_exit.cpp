@@ -1,12 +1,15 @@
 // The ways a KW run ends. Each returns the screen to text mode (unless it is
 // already the end of the choice) and goes through FinishRun, which empties the
 // keyboard buffer so that no key reaches the program started next.
+#include "viewer/kw_exit.h"
+
 #include "pc/dos.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/timer.h"
 #include "pc/video.h"
 #include "viewer/kw.h"
+#include "viewer/kw_messages.h"
 
 namespace kw {
 

@@ -4,7 +4,8 @@
 #include "viewer/modes.h"
 
 #include "pc/video.h"
-#include "viewer/kw.h"
+#include "viewer/kw_exit.h"
+#include "viewer/kw_messages.h"
 
 namespace kw {
 

@@ -3,8 +3,6 @@
 // kw1 .. kw8; the program never folds them into constants.
 #include "viewer/patch_block.h"
 
-#include "viewer/kw.h"
-
 namespace kw {
 namespace {
 

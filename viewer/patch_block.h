@@ -43,4 +43,10 @@ static_assert(sizeof(PatchBlockLayout) == 0x0142 - kBlockStart);
 // byte changed in the file is what the program sees.
 extern const volatile PatchBlockLayout PatchBlock;
 
+// The three configuration bytes, read from the loaded image at every use, so
+// that editing the file changes the copy's behaviour.
+uint8_t DigitLimit();
+uint8_t SpaceCode();
+uint8_t EnterCode();
+
 }  // namespace kw

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "viewer/kw.h"
 #include "viewer/patch_block.h"
 
 namespace {
