@@ -23,6 +23,8 @@
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/pc_time.h"
+#include "pc/retrace.h"
+#include "pc/vesa.h"
 #include "pc/video.h"
 
 extern char** environ;

@@ -1,9 +1,10 @@
 // The input status register and the retrace waits: bit 3 of port 3DAh is set
 // for 1 ms at the start of each 1/70 s refresh, and the waits let the clock
 // run to the edge they look for instead of spinning on the port.
+#include "pc/retrace.h"
+
 #include "pc/pc_time.h"
 #include "pc/state.h"
-#include "pc/video.h"
 
 namespace pc {
 

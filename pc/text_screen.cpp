@@ -11,7 +11,6 @@
 #include "pc/cp437.h"
 #include "pc/machine.h"
 #include "pc/state.h"
-#include "pc/video.h"
 
 namespace pc {
 

@@ -1,10 +1,11 @@
 // The VESA BIOS extension: the mode information block of the three 256-colour
 // modes, the mode set, and the display window that the program moves over
 // the linear display memory.
+#include "pc/vesa.h"
+
 #include <cstring>
 
 #include "pc/state.h"
-#include "pc/video.h"
 #include "pc/video_state.h"
 
 namespace pc {

@@ -3,6 +3,8 @@
 // through the 64 KB display window, moved at every row and every bank edge.
 #include "viewer/modes.h"
 
+#include "pc/retrace.h"
+#include "pc/vesa.h"
 #include "pc/video.h"
 #include "viewer/kw_exit.h"
 #include "viewer/kw_messages.h"

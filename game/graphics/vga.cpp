@@ -3,6 +3,7 @@
 // and nothing clips, exactly as stores through a segment register behave.
 #include "game/graphics/vga.h"
 
+#include "pc/retrace.h"
 #include "pc/video.h"
 
 namespace vorblix::graphics {

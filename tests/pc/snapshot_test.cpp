@@ -10,6 +10,9 @@
 
 #include "pc/host.h"
 #include "pc/machine.h"
+#include "pc/retrace.h"
+#include "pc/text_screen.h"
+#include "pc/vesa.h"
 #include "pc/video.h"
 #include "tests/pc/machine_fixture.h"
 

@@ -10,6 +10,7 @@
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/vesa.h"
 #include "pc/video.h"
 #include "pc/video_state.h"
 #include "tests/pc/machine_fixture.h"

@@ -31,6 +31,7 @@
 #include "pc/dos.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
+#include "pc/retrace.h"
 #include "pc/speaker.h"
 #include "pc/timer.h"
 #include "pc/video.h"
