@@ -26,6 +26,7 @@
 #include "pc/retrace.h"
 #include "pc/vesa.h"
 #include "pc/video.h"
+#include "pc/window/window_backend.h"
 
 extern char** environ;
 

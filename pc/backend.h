@@ -22,21 +22,18 @@
 // - Poll is called from InputStatus, VesaSetWindow, KeyWaiting, ReadKey,
 //   BiosTicks and GetTimeOfDay, between waits; it may deliver input and may
 //   present when a retrace passed while the program was busy.
-// - Deliver* (machine.h) may be called only from inside Sleep and Poll.
+// - DeliverKey, DeliverByte (keyboard.h) and DeliverClose (host.h) may be
+//   called only from inside Sleep and Poll.
 //   They run the program's keyboard handler synchronously; while they run,
 //   the machine makes no further Sleep or Poll call.
 // - Tone(0) is silence; the machine has already dropped 18 Hz and less.
 #pragma once
 
 #include <cstdint>
-#include <string>
-
-#include "pc/host.h"
 
 namespace pc::detail {
 
 inline constexpr uint64_t kForever = UINT64_MAX;
-inline constexpr uint64_t kNsPerSecond = 1000000000ULL;
 
 struct Backend {
   const char* name;
@@ -46,7 +43,7 @@ struct Backend {
   // Nanoseconds since the program started (virtual in headless).
   uint64_t (*Now)();
   // Lets time pass until deadline (ns since start; kForever: none), handing
-  // the input that arrives meanwhile to the Deliver calls of machine.h. With
+  // the input that arrives meanwhile to the Deliver calls. With
   // wake_on_input it returns as soon as one input event has been delivered.
   void (*Sleep)(uint64_t deadline, bool wake_on_input);
   // Called by the port accesses between waits: a program that never waits
@@ -59,24 +56,5 @@ struct Backend {
   // Closes the window and the audio device; restores the terminal.
   void (*Close)();
 };
-
-// The window backend's settings: the title, full-screen default and gamepad
-// keys of StartOptions with PCHOST_FULLSCREEN applied, and PCHOST_SCALE (0:
-// not given, the backend chooses).
-struct WindowSettings {
-  std::string title;
-  bool fullscreen = false;
-  int scale = 0;
-  GamepadKeys gamepad;
-};
-const WindowSettings& GetWindowSettings();
-
-// A close request (SIGINT, SIGTERM, DeliverClose) waits to be handled: a
-// backend's Sleep should return soon when this turns true.
-bool CloseRequested();
-
-const Backend& HeadlessBackend();
-const Backend& NoneBackend();
-const Backend& WindowBackend();
 
 }  // namespace pc::detail

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "pc/state.h"
+#include "pc/text_screen.h"
 
 namespace pc {
 

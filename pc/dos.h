@@ -21,3 +21,10 @@ std::string ProgramPath();
 void WriteString(const char* dollar_terminated);
 
 }  // namespace pc
+
+namespace pc::detail {
+
+// Start's part: the command line as the host gave it.
+void SetArguments(int argc, char** argv);
+
+}  // namespace pc::detail

@@ -11,13 +11,18 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "pc/headless/headless.h"
+#include "pc/backend.h"
+#include "pc/dos.h"
+#include "pc/headless/headless_backend.h"
 #include "pc/headless/key_script.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
-#include "pc/machine.h"
-#include "pc/state.h"
+#include "pc/settings.h"
+#include "pc/snapshot.h"
+#include "pc/text_screen.h"
+#include "pc/video.h"
 #include "pc/window/terminal.h"
+#include "pc/window/window_backend.h"
 
 namespace pc {
 
@@ -148,6 +153,12 @@ bool HandleCloseRequest() {
     g_close_handler();
   }
   return delivered_keys;
+}
+
+void ResetMachine() {
+  ResetVideo();
+  ClearTextScreen();
+  ResetKeyboard();
 }
 
 void CallSnapshotHook(const std::string& path_stem) {

@@ -67,3 +67,52 @@ using SnapshotHook = void (*)(const std::string& path_stem);
 void SetSnapshotHook(SnapshotHook hook);
 
 }  // namespace pc
+
+// Inside the layer: the running machine's backend, the close requests and
+// the keyboard handler's turn, which every other unit looks at.
+namespace pc::detail {
+
+struct Backend;
+struct AdapterSettings;
+
+// The backend chosen by Start (headless, with no keys, before Start).
+const Backend& ActiveBackend();
+// The display adapter: false for PCHOST_VIDEO=none and when the window
+// backend could not open a display.
+bool AdapterPresent();
+const AdapterSettings& Adapter();
+// True for the headless and none backends: the time of day then counts from
+// PCHOST_CLOCK instead of the host's clock.
+bool VirtualClock();
+
+// The window backend's settings: the title, full-screen default and gamepad
+// keys of StartOptions with PCHOST_FULLSCREEN applied, and PCHOST_SCALE (0:
+// not given, the backend chooses).
+struct WindowSettings {
+  std::string title;
+  bool fullscreen = false;
+  int scale = 0;
+  GamepadKeys gamepad;
+};
+const WindowSettings& GetWindowSettings();
+
+// The power-on state of the machine: video, text screen and keyboard.
+void ResetMachine();
+
+// A close request (SIGINT, SIGTERM, DeliverClose) waits to be handled: a
+// backend's Sleep should return soon when this turns true.
+bool CloseRequested();
+// The user asked to close the program (window, SIGINT, SIGTERM, script).
+void DeliverClose();
+// Calls the close handler (once) or turns the request into Esc; true when it
+// delivered those Esc bytes, which a wait for input must count as its input.
+bool HandleCloseRequest();
+
+// The program's keyboard handler is running: no Sleep or Poll meanwhile.
+bool InsideDelivery();
+void EnterDelivery();
+void LeaveDelivery();
+
+void CallSnapshotHook(const std::string& path_stem);
+
+}  // namespace pc::detail

@@ -5,10 +5,11 @@
 
 #include <atomic>
 
+#include "pc/backend.h"
+#include "pc/host.h"
 #include "pc/keys.h"
-#include "pc/machine.h"
 #include "pc/pc_time.h"
-#include "pc/state.h"
+#include "pc/wait.h"
 
 namespace pc {
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "pc/keys.h"
+
 namespace pc {
 
 // INT 9, the keyboard interrupt. The handler reads its byte from port 60h.
@@ -33,3 +35,18 @@ uint16_t ReadKey();
 bool KeyWaiting();
 
 }  // namespace pc
+
+// Inside the layer: how the backends hand in the keyboard's input, on the
+// program's thread.
+namespace pc::detail {
+
+// A key went down (or repeats, when it is already down) or up: its set-1
+// bytes go to the keyboard interrupt one at a time and, on a press, its BIOS
+// pair joins the type-ahead queue (shift state and Num Lock as on a PC).
+void DeliverKey(Key key, bool down);
+// One raw byte to the keyboard interrupt, nothing in the queue.
+void DeliverByte(uint8_t byte);
+// The keyboard at power-on: no handler, an empty queue, Num Lock on.
+void ResetKeyboard();
+
+}  // namespace pc::detail

@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "pc/machine.h"
-
 namespace pc::detail {
+
+// One key of the PC keyboard, an index into kKeys.
+using Key = int;
 
 struct KeyInfo {
   const char* name;  // as a key script writes it (matched without regard to case)

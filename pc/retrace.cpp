@@ -3,8 +3,10 @@
 // run to the edge they look for instead of spinning on the port.
 #include "pc/retrace.h"
 
+#include "pc/backend.h"
+#include "pc/host.h"
 #include "pc/pc_time.h"
-#include "pc/state.h"
+#include "pc/wait.h"
 
 namespace pc {
 

@@ -1,17 +1,17 @@
 // Snapshots of what a user would see: the visible picture as an 8-bit indexed
 // PNG holding the display bytes as indices, or the text screen as UTF-8
 // lines, attribute lines and the cursor.
-#include <png.h>
+#include "pc/snapshot.h"
 
 #include <cstdio>
 #include <string>
 
 #include "pc/cp437.h"
 #include "pc/host.h"
-#include "pc/machine.h"
+#include "pc/picture_png.h"
 #include "pc/settings.h"
-#include "pc/state.h"
 #include "pc/text_screen.h"
+#include "pc/video.h"
 
 namespace pc::detail {
 
@@ -21,30 +21,6 @@ namespace {
   const std::string message = "cannot write snapshot " + QuotedValue(path);
   Fatal(message.c_str(), kRefusedExitCode);
 }
-
-}  // namespace
-
-bool WritePicturePng(const std::string& path, const Picture& picture) {
-  // Six-bit DAC components to eight bits, rounded to nearest (63 -> 255).
-  png_color colours[256];
-  for (int i = 0; i < 256; ++i) {
-    colours[i].red = static_cast<png_byte>((picture.palette[i * 3] * 255 + 31) / 63);
-    colours[i].green = static_cast<png_byte>((picture.palette[i * 3 + 1] * 255 + 31) / 63);
-    colours[i].blue = static_cast<png_byte>((picture.palette[i * 3 + 2] * 255 + 31) / 63);
-  }
-  png_image image = {};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(picture.width);
-  image.height = static_cast<png_uint_32>(picture.height);
-  image.format = PNG_FORMAT_RGB_COLORMAP;
-  image.colormap_entries = 256;
-  const bool ok =
-      png_image_write_to_file(&image, path.c_str(), 0, picture.pixels, picture.width, colours) != 0;
-  png_image_free(&image);
-  return ok;
-}
-
-namespace {
 
 void WritePicture(const std::string& path, const Picture& picture) {
   if (!WritePicturePng(path, picture)) CannotWrite(path);

@@ -1,7 +1,8 @@
 // The PC speaker: a square tone through the backend, or silence.
 #include "pc/speaker.h"
 
-#include "pc/state.h"
+#include "pc/backend.h"
+#include "pc/host.h"
 
 namespace pc {
 

@@ -9,8 +9,7 @@
 #include <cstring>
 
 #include "pc/cp437.h"
-#include "pc/machine.h"
-#include "pc/state.h"
+#include "pc/video.h"
 
 namespace pc {
 
@@ -128,10 +127,6 @@ void TeletypeBytes(const char* bytes, unsigned count) {
         break;
     }
   }
-}
-
-bool TextScreenWritten() {
-  return g_written;
 }
 
 const uint8_t* TextCells() {

@@ -25,6 +25,19 @@ namespace pc::detail {
 inline constexpr int kTextColumns = 80;
 inline constexpr int kTextRows = 25;
 
+// The screen at power-on and after a mode set to text mode: blank cells,
+// the cursor at the top left, nothing of the program's own.
+void ClearTextScreen();
+// DOS's string output onto the screen at the cursor (text mode only).
+void TeletypeBytes(const char* bytes, unsigned count);
+// At the end of the program: the screen on standard output, if the program
+// wrote one of its own.
+void ShowTextScreenAtExit();
+
+const uint8_t* TextCells();  // 80 x 25 x (character, attribute)
+int CursorColumn();          // from 0
+int CursorRow();             // from 0
+
 // Plain UTF-8: rows 1 .. max(last non-blank row, cursor row - 1), trailing
 // blanks dropped, each ended by "\n".
 std::string RenderTextPlain();

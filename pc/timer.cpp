@@ -4,8 +4,10 @@
 
 #include <ctime>
 
+#include "pc/host.h"
 #include "pc/pc_time.h"
-#include "pc/state.h"
+#include "pc/settings.h"
+#include "pc/wait.h"
 
 namespace pc {
 

@@ -5,8 +5,10 @@
 
 #include <cstring>
 
-#include "pc/state.h"
-#include "pc/video_state.h"
+#include "pc/host.h"
+#include "pc/settings.h"
+#include "pc/video.h"
+#include "pc/wait.h"
 
 namespace pc {
 

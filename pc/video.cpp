@@ -4,10 +4,11 @@
 
 #include <cstring>
 
+#include "pc/backend.h"
 #include "pc/default_palette.h"
-#include "pc/machine.h"
-#include "pc/state.h"
-#include "pc/video_state.h"
+#include "pc/host.h"
+#include "pc/settings.h"
+#include "pc/text_screen.h"
 
 namespace pc {
 
@@ -19,6 +20,15 @@ VideoState g_video;
 uint8_t g_display[kDisplayBytes];
 uint8_t g_scratch[kWindowBytes];
 uint8_t g_palette[256 * 3];
+
+void LoadDefaultPalette() {
+  std::memcpy(g_palette, kDefaultPalette.data(), sizeof g_palette);
+}
+
+void ClearDisplayMemory() {
+  std::memset(g_display, 0, sizeof g_display);
+  std::memset(g_scratch, 0, sizeof g_scratch);
+}
 
 }  // namespace
 
@@ -32,15 +42,6 @@ uint8_t* ScratchWindow() {
   return g_scratch;
 }
 
-void LoadDefaultPalette() {
-  std::memcpy(g_palette, kDefaultPalette.data(), sizeof g_palette);
-}
-
-void ClearDisplayMemory() {
-  std::memset(g_display, 0, sizeof g_display);
-  std::memset(g_scratch, 0, sizeof g_scratch);
-}
-
 void FinishModeSet(uint16_t mode, int width, int height) {
   g_video.mode = mode;
   g_video.width = width;
@@ -52,12 +53,10 @@ void FinishModeSet(uint16_t mode, int width, int height) {
   ActiveBackend().Present();
 }
 
-void ResetMachine() {
+void ResetVideo() {
   g_video = VideoState{};
   ClearDisplayMemory();
   LoadDefaultPalette();
-  ClearTextScreen();
-  ResetKeyboard();
 }
 
 bool InTextMode() {

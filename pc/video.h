@@ -37,3 +37,40 @@ void GetPaletteEntry(uint8_t index, uint8_t* red, uint8_t* green, uint8_t* blue)
 void LoadPaletteBlock(uint8_t first, unsigned count, const uint8_t* rgb);
 
 }  // namespace pc
+
+// Inside the layer: the adapter's state that the VGA and the VESA units
+// share (the current mode, the visible size, the display memory and the VESA
+// window's place in it), and the picture the backends show.
+namespace pc::detail {
+
+// All modes' display memory plus 64 KB of slack past the largest, so that a
+// window placed at the end of a mode's memory never reaches past the block.
+inline constexpr uint32_t kDisplayBytes = 1024 * 768 + 65536;
+inline constexpr uint32_t kWindowBytes = 65536;
+
+struct VideoState {
+  uint16_t mode = 0x03;  // BIOS mode, or VESA mode number
+  int width = 0;         // the visible picture; 0 x 0 in text mode
+  int height = 0;
+  uint32_t window_base = 0;  // VESA: the usable window's offset in display memory
+};
+
+VideoState& Video();
+uint8_t* DisplayMemory();  // kDisplayBytes
+uint8_t* ScratchWindow();  // kWindowBytes, for a window placed past the memory
+// The common part of every mode set: memory cleared, default palette,
+// picture shown.
+void FinishModeSet(uint16_t mode, int width, int height);
+// The adapter at power-on: text mode, memory cleared, default palette.
+void ResetVideo();
+
+// What the backends show.
+struct Picture {
+  const uint8_t* pixels;   // width * height palette indices, row by row
+  int width, height;       // 0 x 0 in text mode and without an adapter
+  const uint8_t* palette;  // 256 x 3 six-bit components
+};
+Picture VisiblePicture();
+bool InTextMode();
+
+}  // namespace pc::detail

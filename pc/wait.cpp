@@ -1,7 +1,10 @@
 // How the program's calls let time pass: every wait of the layer ends up in
 // the backend's Sleep through these few functions, and close requests are
 // handled on the way out of each.
-#include "pc/state.h"
+#include "pc/wait.h"
+
+#include "pc/backend.h"
+#include "pc/host.h"
 
 namespace pc::detail {
 

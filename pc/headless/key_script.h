@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/machine.h"
+#include "pc/keys.h"
 
 namespace pc::detail {
 

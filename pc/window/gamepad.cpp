@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "pc/backend.h"
+#include "pc/host.h"
 #include "pc/keys.h"
 #include "pc/window/window_input.h"
 

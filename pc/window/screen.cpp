@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "pc/backend.h"
+#include "pc/host.h"
 #include "pc/window/layout.h"
 #include "pc/window/screen_shm.h"
 #include "pc/window/screen_start.h"

@@ -8,8 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "pc/machine.h"
+#include "pc/picture_png.h"
 #include "pc/settings.h"
+#include "pc/video.h"
 
 namespace pc::window {
 

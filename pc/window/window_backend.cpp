@@ -9,6 +9,8 @@
 // its clock stands still, so no retrace, tick or time of day passes for the
 // program, which stays in its next wait; the speaker is silent; the title
 // says so. On return the clock goes on from where it stopped.
+#include "pc/window/window_backend.h"
+
 #include <poll.h>
 #include <time.h>
 
@@ -18,11 +20,12 @@
 #include <utility>
 #include <vector>
 
-#include "pc/backend.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
 #include "pc/keys.h"
-#include "pc/machine.h"
 #include "pc/pc_time.h"
 #include "pc/settings.h"
+#include "pc/video.h"
 #include "pc/window/audio.h"
 #include "pc/window/gamepad.h"
 #include "pc/window/pacing_log.h"
@@ -64,7 +67,7 @@ BackendState state;
 uint64_t Monotonic() {
   struct timespec now {};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * detail::kNsPerSecond +
+  return static_cast<uint64_t>(now.tv_sec) * detail::kNanoseconds +
          static_cast<uint64_t>(now.tv_nsec);
 }
 
@@ -97,8 +100,8 @@ void FollowWindow() {
 
 struct timespec Duration(uint64_t ns) {
   struct timespec span {};
-  span.tv_sec = static_cast<time_t>(ns / detail::kNsPerSecond);
-  span.tv_nsec = static_cast<long>(ns % detail::kNsPerSecond);
+  span.tv_sec = static_cast<time_t>(ns / detail::kNanoseconds);
+  span.tv_nsec = static_cast<long>(ns % detail::kNanoseconds);
   return span;
 }
 

@@ -19,9 +19,10 @@
 
 #include <algorithm>
 
-#include "pc/backend.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
 #include "pc/keys.h"
-#include "pc/machine.h"
+#include "pc/video.h"
 #include "pc/window/gamepad.h"
 #include "pc/window/key_repeat.h"
 #include "pc/window/layout.h"

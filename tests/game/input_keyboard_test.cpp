@@ -5,7 +5,6 @@
 #include "game/input/keyboard.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
-#include "pc/machine.h"
 
 namespace vorblix::input {
 namespace {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "pc/pc_time.h"
-#include "pc/state.h"
 #include "pc/timer.h"
 #include "tests/pc/machine_fixture.h"
 

@@ -9,11 +9,10 @@
 #include "pc/dos.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
-#include "pc/machine.h"
 #include "pc/pc_time.h"
 #include "pc/retrace.h"
-#include "pc/state.h"
 #include "pc/timer.h"
+#include "pc/wait.h"
 #include "tests/pc/machine_fixture.h"
 
 namespace {

@@ -8,7 +8,6 @@
 
 #include "pc/keyboard.h"
 #include "pc/keys.h"
-#include "pc/machine.h"
 #include "tests/pc/machine_fixture.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "pc/headless/headless.h"
+#include "pc/headless/headless_backend.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/settings.h"
-#include "pc/state.h"
+#include "pc/wait.h"
 
 namespace pc_test {
 

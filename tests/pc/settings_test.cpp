@@ -2,7 +2,6 @@
 // start with one line naming it and exit code 125.
 #include <gtest/gtest.h>
 
-#include "pc/backend.h"
 #include "pc/host.h"
 #include "pc/settings.h"
 #include "tests/pc/machine_fixture.h"

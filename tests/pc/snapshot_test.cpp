@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "pc/host.h"
-#include "pc/machine.h"
 #include "pc/retrace.h"
+#include "pc/snapshot.h"
 #include "pc/text_screen.h"
 #include "pc/vesa.h"
 #include "pc/video.h"

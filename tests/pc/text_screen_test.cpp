@@ -9,8 +9,6 @@
 
 #include "pc/dos.h"
 #include "pc/host.h"
-#include "pc/machine.h"
-#include "pc/state.h"
 #include "pc/text_screen.h"
 #include "pc/video.h"
 #include "tests/pc/machine_fixture.h"

@@ -9,10 +9,8 @@
 #include "pc/dos.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
-#include "pc/machine.h"
 #include "pc/vesa.h"
 #include "pc/video.h"
-#include "pc/video_state.h"
 #include "tests/pc/machine_fixture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "pc/keyboard.h"
 #include "pc/pc_time.h"
 #include "pc/retrace.h"
-#include "pc/state.h"
 #include "pc/timer.h"
+#include "pc/wait.h"
 #include "tests/pc/machine_fixture.h"
 
 namespace {

@@ -2,21 +2,22 @@
 // moves only when the program waits, and the key script's events delivered
 // as the clock passes their times. A run with nothing more to wait for ends
 // with exit code 124.
+#include "pc/headless/headless_backend.h"
+
 #include <cstdio>
 
-#include "pc/backend.h"
-#include "pc/headless/headless.h"
 #include "pc/host.h"
-#include "pc/machine.h"
+#include "pc/keyboard.h"
 #include "pc/pc_time.h"
 #include "pc/settings.h"
+#include "pc/snapshot.h"
 
 namespace pc::detail {
 
 namespace {
 
 // A run still waiting this long after its last event is stuck.
-constexpr uint64_t kIdleLimitNs = 3600ULL * kNsPerSecond;
+constexpr uint64_t kIdleLimitNs = 3600ULL * kNanoseconds;
 
 KeyScript g_script;
 ScriptTimeline g_timeline;

@@ -1,0 +1,29 @@
+// The picture snapshot's file through libpng: the display bytes as the
+// indices of a 256-entry colour map.
+#include "pc/picture_png.h"
+
+#include <png.h>
+
+namespace pc::detail {
+
+bool WritePicturePng(const std::string& path, const Picture& picture) {
+  // Six-bit DAC components to eight bits, rounded to nearest (63 -> 255).
+  png_color colours[256];
+  for (int i = 0; i < 256; ++i) {
+    colours[i].red = static_cast<png_byte>((picture.palette[i * 3] * 255 + 31) / 63);
+    colours[i].green = static_cast<png_byte>((picture.palette[i * 3 + 1] * 255 + 31) / 63);
+    colours[i].blue = static_cast<png_byte>((picture.palette[i * 3 + 2] * 255 + 31) / 63);
+  }
+  png_image image = {};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(picture.width);
+  image.height = static_cast<png_uint_32>(picture.height);
+  image.format = PNG_FORMAT_RGB_COLORMAP;
+  image.colormap_entries = 256;
+  const bool ok =
+      png_image_write_to_file(&image, path.c_str(), 0, picture.pixels, picture.width, colours) != 0;
+  png_image_free(&image);
+  return ok;
+}
+
+}  // namespace pc::detail
