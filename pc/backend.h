@@ -36,7 +36,10 @@ namespace pc::detail {
 inline constexpr uint64_t kForever = UINT64_MAX;
 
 struct Backend {
-  const char* name;
+  const char* name;  // as PCHOST_VIDEO names it
+  // True where the time of day counts from PCHOST_CLOCK, with Now(); false
+  // where it is the host's own.
+  bool virtual_clock;
   // Opens the display (and the audio device). False: the adapter counts as
   // absent; the machine then answers every video query as a PC without one.
   bool (*Open)();
@@ -55,6 +58,10 @@ struct Backend {
   void (*Tone)(unsigned hertz);
   // Closes the window and the audio device; restores the terminal.
   void (*Close)();
+  // Gives the terminal back as the backend found it, from a signal handler:
+  // async-signal-safe, harmless at any moment and more than once. Null for a
+  // backend that never changes the terminal.
+  void (*RestoreTerminal)();
 };
 
 }  // namespace pc::detail

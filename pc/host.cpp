@@ -21,7 +21,6 @@
 #include "pc/snapshot.h"
 #include "pc/text_screen.h"
 #include "pc/video.h"
-#include "pc/window/terminal.h"
 #include "pc/window/window_backend.h"
 
 namespace pc {
@@ -73,9 +72,8 @@ void OnSignal(int signal_number) {
   // A second signal before the program reached the layer again means the
   // program is stuck outside it: end it the ordinary way.
   if (g_signal_close.exchange(true)) {
-    // The terminal may be in raw mode for the keyboard: give it back first
-    // (a plain tcsetattr, safe in a handler).
-    window::RestoreTerminal();
+    // The terminal may be in raw mode for the keyboard: give it back first.
+    if (g_backend != nullptr && g_backend->RestoreTerminal != nullptr) g_backend->RestoreTerminal();
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
   }
@@ -110,7 +108,7 @@ const AdapterSettings& Adapter() {
   return GetSettings().adapter;
 }
 bool VirtualClock() {
-  return &ActiveBackend() != &WindowBackend();
+  return ActiveBackend().virtual_clock;
 }
 const WindowSettings& GetWindowSettings() {
   return g_window_settings;

@@ -96,8 +96,30 @@ void Present() {}
 void Tone(unsigned) {}
 void Close() {}
 
-constexpr Backend kHeadless = {"headless", Open, Now, Sleep, Poll, Present, Tone, Close};
-constexpr Backend kNone = {"none", OpenNoAdapter, Now, Sleep, Poll, Present, Tone, Close};
+constexpr Backend kHeadless = {
+    .name = "headless",
+    .virtual_clock = true,
+    .Open = Open,
+    .Now = Now,
+    .Sleep = Sleep,
+    .Poll = Poll,
+    .Present = Present,
+    .Tone = Tone,
+    .Close = Close,
+    .RestoreTerminal = nullptr,
+};
+constexpr Backend kNone = {
+    .name = "none",
+    .virtual_clock = true,
+    .Open = OpenNoAdapter,
+    .Now = Now,
+    .Sleep = Sleep,
+    .Poll = Poll,
+    .Present = Present,
+    .Tone = Tone,
+    .Close = Close,
+    .RestoreTerminal = nullptr,
+};
 
 }  // namespace
 

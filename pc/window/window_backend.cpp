@@ -311,9 +311,16 @@ namespace pc::detail {
 
 const Backend& WindowBackend() {
   static constexpr Backend kWindow = {
-      "window",      window::Open,  window::Now,
-      window::Sleep, window::Poll,  window::PresentForMachine,
-      window::Tone,  window::Close,
+      .name = "window",
+      .virtual_clock = false,
+      .Open = window::Open,
+      .Now = window::Now,
+      .Sleep = window::Sleep,
+      .Poll = window::Poll,
+      .Present = window::PresentForMachine,
+      .Tone = window::Tone,
+      .Close = window::Close,
+      .RestoreTerminal = window::RestoreTerminal,  // a plain tcsetattr
   };
   return kWindow;
 }
