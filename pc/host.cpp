@@ -17,6 +17,7 @@
 #include "pc/headless/key_script.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
+#include "pc/none/none_backend.h"
 #include "pc/settings.h"
 #include "pc/snapshot.h"
 #include "pc/text_screen.h"

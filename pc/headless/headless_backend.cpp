@@ -1,5 +1,5 @@
-// The headless and none backends: a virtual clock in whole nanoseconds that
-// moves only when the program waits, and the key script's events delivered
+// The headless backend: a virtual clock in whole nanoseconds that moves only
+// when the program waits, and the key script's events delivered
 // as the clock passes their times. A run with nothing more to wait for ends
 // with exit code 124.
 #include "pc/headless/headless_backend.h"
@@ -67,9 +67,6 @@ void Deliver(const ScriptEvent& e) {
 bool Open() {
   return true;
 }
-bool OpenNoAdapter() {
-  return false;
-}
 uint64_t Now() {
   return g_now;
 }
@@ -108,18 +105,6 @@ constexpr Backend kHeadless = {
     .Close = Close,
     .RestoreTerminal = nullptr,
 };
-constexpr Backend kNone = {
-    .name = "none",
-    .virtual_clock = true,
-    .Open = OpenNoAdapter,
-    .Now = Now,
-    .Sleep = Sleep,
-    .Poll = Poll,
-    .Present = Present,
-    .Tone = Tone,
-    .Close = Close,
-    .RestoreTerminal = nullptr,
-};
 
 }  // namespace
 
@@ -131,9 +116,6 @@ void SetKeyScript(KeyScript script) {
 
 const Backend& HeadlessBackend() {
   return kHeadless;
-}
-const Backend& NoneBackend() {
-  return kNone;
 }
 
 }  // namespace pc::detail

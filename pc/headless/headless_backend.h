@@ -1,6 +1,6 @@
-// The virtual-time backends: headless, and none without an adapter. Their
-// clock moves only when the program waits, and their events come from the
-// key script that Start read.
+// The headless backend: a virtual clock that moves only when the program
+// waits, and the events of the key script that Start read (the none backend
+// is the same machine without a display adapter).
 #pragma once
 
 #include "pc/backend.h"
@@ -9,7 +9,6 @@
 namespace pc::detail {
 
 const Backend& HeadlessBackend();
-const Backend& NoneBackend();
 
 // Replaces the script; the clock starts again at 0.
 void SetKeyScript(KeyScript script);
