@@ -20,11 +20,11 @@
 #include <algorithm>
 
 #include "pc/host.h"
+#include "pc/key_repeat.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
 #include "pc/video.h"
 #include "pc/window/gamepad.h"
-#include "pc/window/key_repeat.h"
 #include "pc/window/layout.h"
 #include "pc/window/screen.h"
 #include "pc/window/screenshot.h"
@@ -40,7 +40,7 @@ constexpr int kXKeys = 256;
 struct InputState {
   KeyHold keyboard[detail::kKeyCount] = {};
   uint8_t pad_holds[detail::kKeyCount] = {};  // gamepad controls holding the key
-  KeyRepeat repeat;
+  detail::KeyRepeat repeat;
   bool swallow_enter = false;  // the Enter of Alt+Enter: its release is not the program's either
   uint32_t window = 0;         // the window the state below is about
   bool focus_lost = false;

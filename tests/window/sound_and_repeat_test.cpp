@@ -3,11 +3,15 @@
 
 #include <vector>
 
-#include "pc/window/key_repeat.h"
+#include "pc/key_repeat.h"
 #include "pc/window/square_wave.h"
 
 namespace pc::window {
 namespace {
+
+using detail::KeyRepeat;
+using detail::kRepeatDelayNs;
+using detail::kRepeatPeriodNs;
 
 // Lengths of the runs of equal samples, in order.
 std::vector<int> Runs(const std::vector<int16_t>& samples) {
