@@ -20,10 +20,10 @@
 #include <string>
 
 #include "pc/backend.h"
-#include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/pc_time.h"
 #include "pc/retrace.h"
+#include "pc/start.h"
 #include "pc/vesa.h"
 #include "pc/video.h"
 #include "pc/window/window_backend.h"

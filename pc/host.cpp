@@ -1,5 +1,6 @@
-// Starting and ending the PC: the choice of backend, the exit chain, the
-// close requests (window, script, SIGINT, SIGTERM) and the layer's failures.
+// Ending the PC, and what runs it meanwhile: the backend Start chose (the
+// headless one before), the exit chain, the close requests (window, script,
+// SIGINT, SIGTERM) and the layer's failures.
 #include "pc/host.h"
 
 #include <fcntl.h>
@@ -12,17 +13,13 @@
 #include <cstdlib>
 
 #include "pc/backend.h"
-#include "pc/dos.h"
 #include "pc/headless/headless_backend.h"
-#include "pc/headless/key_script.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
-#include "pc/none/none_backend.h"
 #include "pc/settings.h"
 #include "pc/snapshot.h"
 #include "pc/text_screen.h"
 #include "pc/video.h"
-#include "pc/window/window_backend.h"
 
 namespace pc {
 
@@ -88,15 +85,6 @@ void InstallSignalHandlers() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-KeyScript ReadKeyScript(const std::string& path) {
-  std::string text;
-  std::string error;
-  if (!ReadScriptFile(path, &text, &error)) RefuseSetting("PCHOST_KEYS: " + error);
-  KeyScript script;
-  if (!ParseKeyScript(std::move(text), &script, &error)) RefuseSetting("PCHOST_KEYS: " + error);
-  return script;
-}
-
 }  // namespace
 
 const Backend& ActiveBackend() {
@@ -154,6 +142,28 @@ bool HandleCloseRequest() {
   return delivered_keys;
 }
 
+bool Started() {
+  return g_started;
+}
+
+void ReadStartSettings(const StartOptions& options) {
+  g_window_settings.title = options.title ? options.title : "";
+  ReadSettings(g_window_settings.title);
+  const Settings& settings = GetSettings();
+  g_window_settings.fullscreen =
+      settings.fullscreen >= 0 ? settings.fullscreen == 1 : options.fullscreen;
+  g_window_settings.scale = settings.scale;
+  g_window_settings.gamepad = options.gamepad;
+}
+
+void PowerOn(const Backend& backend) {
+  g_backend = &backend;
+  InstallSignalHandlers();
+  g_started = true;
+  g_adapter_present = g_backend->Open();
+  ResetMachine();
+}
+
 void ResetMachine() {
   ResetVideo();
   ClearTextScreen();
@@ -171,34 +181,6 @@ void SetCloseHandler(CloseHandler handler) {
 }
 void SetSnapshotHook(SnapshotHook hook) {
   detail::g_snapshot_hook = hook;
-}
-
-void Start(int argc, char** argv, const StartOptions& options) {
-  using namespace detail;
-  if (g_started) return;
-  SetArguments(argc, argv);
-  g_window_settings.title = options.title ? options.title : "";
-  ReadSettings(g_window_settings.title);
-  const Settings& settings = GetSettings();
-  g_window_settings.fullscreen =
-      settings.fullscreen >= 0 ? settings.fullscreen == 1 : options.fullscreen;
-  g_window_settings.scale = settings.scale;
-  g_window_settings.gamepad = options.gamepad;
-  KeyScript script;
-  if (!settings.keys_path.empty()) script = ReadKeyScript(settings.keys_path);
-
-  if (settings.video == "headless") {
-    g_backend = &HeadlessBackend();
-  } else if (settings.video == "none") {
-    g_backend = &NoneBackend();
-  } else {
-    g_backend = &WindowBackend();
-  }
-  SetKeyScript(std::move(script));
-  InstallSignalHandlers();
-  g_started = true;
-  g_adapter_present = g_backend->Open();
-  ResetMachine();
 }
 
 void Exit(int code) {

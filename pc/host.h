@@ -1,38 +1,15 @@
-// Starting and ending the PC the programs run on. Start chooses the backend
-// from PCHOST_VIDEO and refuses bad settings before anything runs; Exit is
+// Ending the PC the programs run on, and the layer's own failures. Exit is
 // the one way out, so the exit chain, the final snapshot and the terminal's
-// restoration happen on every path.
+// restoration happen on every path; a close request reaches the program
+// through its close handler.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "pc/start.h"
+
 namespace pc {
-
-// The PC keys that a gamepad's controls press, by their key-script names
-// ("Space", "Esc", "Left", ...); nullptr: the control does nothing. A
-// control holds its key as long as it is held, as a key is held.
-struct GamepadKeys {
-  const char* a = nullptr;
-  const char* b = nullptr;
-  const char* back = nullptr;
-  const char* start = nullptr;
-  const char* left = nullptr;   // the D-pad's left, and the left stick pushed left
-  const char* right = nullptr;  // the D-pad's right, and the left stick pushed right
-};
-
-struct StartOptions {
-  // The window's title, saying what runs; also the program's section,
-  // [title], in the settings file.
-  const char* title = "";
-  bool fullscreen = false;  // the window backend's default (PCHOST_FULLSCREEN overrides)
-  GamepadKeys gamepad = {};
-};
-
-// Reads the PCHOST_* settings (and the settings file) and starts the chosen
-// backend. A bad setting or key script ends the process with one line on
-// standard error and exit code 125.
-void Start(int argc, char** argv, const StartOptions& options = {});
 
 // The program's exit chain, as a DOS run-time keeps it: Exit takes the head,
 // clears it and calls it, again and again until the head stays empty. A
@@ -96,6 +73,13 @@ struct WindowSettings {
 };
 const WindowSettings& GetWindowSettings();
 
+// Start's part inside the machine (start.cpp chooses the backend): whether
+// it ran; the settings read for the program, with the window's taken from
+// them and the options; the power-on with the chosen backend (signal
+// handlers, Open, the power-on state).
+bool Started();
+void ReadStartSettings(const StartOptions& options);
+void PowerOn(const Backend& backend);
 // The power-on state of the machine: video, text screen and keyboard.
 void ResetMachine();
 

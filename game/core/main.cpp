@@ -4,6 +4,7 @@
 
 #include "game/core/main_program.h"
 #include "pc/host.h"
+#include "pc/start.h"
 
 int main(int argc, char** argv) {
   // A gamepad plays as the keys do: slide, drop, pause, end.

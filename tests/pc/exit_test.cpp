@@ -11,6 +11,7 @@
 #include "pc/keyboard.h"
 #include "pc/pc_time.h"
 #include "pc/retrace.h"
+#include "pc/start.h"
 #include "pc/timer.h"
 #include "pc/wait.h"
 #include "tests/pc/machine_fixture.h"

@@ -11,6 +11,7 @@
 #include "pc/headless/key_script.h"
 #include "pc/host.h"
 #include "pc/keys.h"
+#include "pc/start.h"
 #include "tests/pc/machine_fixture.h"
 
 namespace {

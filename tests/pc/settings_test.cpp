@@ -4,6 +4,7 @@
 
 #include "pc/host.h"
 #include "pc/settings.h"
+#include "pc/start.h"
 #include "tests/pc/machine_fixture.h"
 
 namespace {

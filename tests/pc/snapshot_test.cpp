@@ -11,6 +11,7 @@
 #include "pc/host.h"
 #include "pc/retrace.h"
 #include "pc/snapshot.h"
+#include "pc/start.h"
 #include "pc/text_screen.h"
 #include "pc/vesa.h"
 #include "pc/video.h"

@@ -9,6 +9,7 @@
 #include "pc/dos.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
+#include "pc/start.h"
 #include "pc/vesa.h"
 #include "pc/video.h"
 #include "tests/pc/machine_fixture.h"

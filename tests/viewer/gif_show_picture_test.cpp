@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/host.h"
+#include "pc/start.h"
 #include "viewer/kw.h"
 
 namespace {

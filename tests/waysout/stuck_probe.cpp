@@ -9,6 +9,7 @@
 
 #include "pc/host.h"
 #include "pc/keyboard.h"
+#include "pc/start.h"
 
 int main(int argc, char** argv) {
   pc::Start(argc, argv, {"probe", false});

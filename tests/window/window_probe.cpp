@@ -33,6 +33,7 @@
 #include "pc/keyboard.h"
 #include "pc/retrace.h"
 #include "pc/speaker.h"
+#include "pc/start.h"
 #include "pc/timer.h"
 #include "pc/video.h"
 

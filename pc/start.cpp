@@ -1,0 +1,68 @@
+// Start: the settings, the key script and the table of the backends a
+// program can run on, by the names PCHOST_VIDEO gives them. The only place
+// of the layer that names a backend; the machine knows the chosen one
+// through its table alone.
+#include "pc/start.h"
+
+#include <string>
+#include <string_view>
+
+#include "pc/backend.h"
+#include "pc/dos.h"
+#include "pc/headless/headless_backend.h"
+#include "pc/headless/key_script.h"
+#include "pc/host.h"
+#include "pc/none/none_backend.h"
+#include "pc/settings.h"
+#include "pc/window/window_backend.h"
+
+namespace pc {
+
+namespace {
+
+using detail::Backend;
+
+// The settings refuse any other name, so the first entry, the one a user
+// gets without PCHOST_VIDEO, stands in only for the default. A build for a
+// browser page puts its own display backend in the window's place.
+const Backend& (*const kBackends[])() = {
+    detail::WindowBackend,
+    detail::HeadlessBackend,
+    detail::NoneBackend,
+};
+
+const Backend& Chosen(std::string_view name) {
+  for (const auto backend : kBackends) {
+    if (name == backend().name) return backend();
+  }
+  return kBackends[0]();
+}
+
+detail::KeyScript ReadKeyScript(const std::string& path) {
+  std::string text;
+  std::string error;
+  if (!detail::ReadScriptFile(path, &text, &error)) detail::RefuseSetting("PCHOST_KEYS: " + error);
+  detail::KeyScript script;
+  if (!detail::ParseKeyScript(std::move(text), &script, &error)) {
+    detail::RefuseSetting("PCHOST_KEYS: " + error);
+  }
+  return script;
+}
+
+}  // namespace
+
+void Start(int argc, char** argv, const StartOptions& options) {
+  if (detail::Started()) return;
+  detail::SetArguments(argc, argv);
+  detail::ReadStartSettings(options);
+  const detail::Settings& settings = detail::GetSettings();
+  // A key script is read and checked whichever backend runs: a bad one is
+  // refused before anything starts.
+  detail::KeyScript script;
+  if (!settings.keys_path.empty()) script = ReadKeyScript(settings.keys_path);
+  const Backend& backend = Chosen(settings.video);
+  detail::SetKeyScript(std::move(script));
+  detail::PowerOn(backend);
+}
+
+}  // namespace pc
