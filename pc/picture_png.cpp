@@ -7,12 +7,11 @@
 namespace pc::detail {
 
 bool WritePicturePng(const std::string& path, const Picture& picture) {
-  // Six-bit DAC components to eight bits, rounded to nearest (63 -> 255).
   png_color colours[256];
   for (int i = 0; i < 256; ++i) {
-    colours[i].red = static_cast<png_byte>((picture.palette[i * 3] * 255 + 31) / 63);
-    colours[i].green = static_cast<png_byte>((picture.palette[i * 3 + 1] * 255 + 31) / 63);
-    colours[i].blue = static_cast<png_byte>((picture.palette[i * 3 + 2] * 255 + 31) / 63);
+    colours[i].red = EightBitComponent(picture.palette[i * 3]);
+    colours[i].green = EightBitComponent(picture.palette[i * 3 + 1]);
+    colours[i].blue = EightBitComponent(picture.palette[i * 3 + 2]);
   }
   png_image image = {};
   image.version = PNG_IMAGE_VERSION;

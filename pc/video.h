@@ -73,4 +73,10 @@ struct Picture {
 Picture VisiblePicture();
 bool InTextMode();
 
+// A six-bit DAC component as the eight bits a host shows: v x 255 / 63
+// rounded to nearest, so that 63 gives 255.
+constexpr uint8_t EightBitComponent(uint8_t six) {
+  return static_cast<uint8_t>(((six & 63) * 255 + 31) / 63);
+}
+
 }  // namespace pc::detail

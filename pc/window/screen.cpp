@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "pc/host.h"
+#include "pc/video.h"
 #include "pc/window/layout.h"
 #include "pc/window/screen_shm.h"
 #include "pc/window/screen_start.h"
@@ -96,10 +97,6 @@ struct ScreenState {
   uint32_t colours[256] = {};  // the palette in the surface's format
 };
 ScreenState screen;
-
-uint8_t EightBit(uint8_t six) {
-  return static_cast<uint8_t>(((six & 63) * 255 + 31) / 63);
-}
 
 void DestroyWindow() {
   screen.warming.Join();
@@ -313,8 +310,9 @@ void Convert(const detail::Picture& picture) {
   uint32_t colours[256];
   for (int i = 0; i < 256; ++i) {
     const uint8_t* rgb = picture.palette + i * 3;
-    colours[i] = 0xFF000000U | static_cast<uint32_t>(EightBit(rgb[0])) << 16 |
-                 static_cast<uint32_t>(EightBit(rgb[1])) << 8 | EightBit(rgb[2]);
+    colours[i] = 0xFF000000U | static_cast<uint32_t>(detail::EightBitComponent(rgb[0])) << 16 |
+                 static_cast<uint32_t>(detail::EightBitComponent(rgb[1])) << 8 |
+                 detail::EightBitComponent(rgb[2]);
   }
   void* texels = nullptr;
   int pitch = 0;
@@ -480,7 +478,8 @@ void PresentDirect(const uint8_t* pixels, const uint8_t* palette, Rect changed, 
   for (int i = 0; i < 256; ++i) {
     const uint8_t* rgb = palette + i * 3;
     screen.colours[i] =
-        SDL_MapRGB(surface->format, EightBit(rgb[0]), EightBit(rgb[1]), EightBit(rgb[2]));
+        SDL_MapRGB(surface->format, detail::EightBitComponent(rgb[0]),
+                   detail::EightBitComponent(rgb[1]), detail::EightBitComponent(rgb[2]));
   }
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   // Where the window's own background is black, the bars around the picture
