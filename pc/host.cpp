@@ -166,7 +166,7 @@ void PowerOn(const Backend& backend) {
 
 void ResetMachine() {
   ResetVideo();
-  ClearTextScreen();
+  ResetTextScreen();
   ResetKeyboard();
 }
 

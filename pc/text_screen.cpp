@@ -92,7 +92,7 @@ void AppendAttribute(std::string& out, uint8_t attribute) {
 
 namespace detail {
 
-void ClearTextScreen() {
+void ResetTextScreen() {
   for (unsigned i = 0; i < kCellBytes; i += 2) {
     g_cells[i] = ' ';
     g_cells[i + 1] = kBlankAttribute;

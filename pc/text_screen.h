@@ -27,7 +27,7 @@ inline constexpr int kTextRows = 25;
 
 // The screen at power-on and after a mode set to text mode: blank cells,
 // the cursor at the top left, nothing of the program's own.
-void ClearTextScreen();
+void ResetTextScreen();
 // DOS's string output onto the screen at the cursor (text mode only).
 void TeletypeBytes(const char* bytes, unsigned count);
 // At the end of the program: the screen on standard output, if the program

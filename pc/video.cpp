@@ -49,7 +49,7 @@ void FinishModeSet(uint16_t mode, int width, int height) {
   g_video.window_base = 0;
   ClearDisplayMemory();
   LoadDefaultPalette();
-  if (mode == kTextMode) ClearTextScreen();
+  if (mode == kTextMode) ResetTextScreen();
   ActiveBackend().Present();
 }
 

@@ -182,7 +182,7 @@ void SetRoots(unsigned clear_code) {
 }
 
 // Writes the string of `code` at `out`, and up to 7 bytes of whatever past it.
-[[gnu::always_inline]] inline void WriteString(unsigned code, uint8_t* out) {
+[[gnu::always_inline]] inline void UnpackString(unsigned code, uint8_t* out) {
   const unsigned length_less_1 = LengthLess1[code];
   uint8_t* chunk_at = out + (length_less_1 & ~7u);
   std::memcpy(chunk_at, Suffix[code].pixel, 8);
@@ -221,7 +221,7 @@ bool CompleteRow(Decoder& d) {
 // written on the stack, then cut where each row becomes full. False when the
 // image's last row is complete.
 [[gnu::noinline]] bool EmitAcrossRows(Decoder& d, unsigned code) {
-  WriteString(code, d.stack);
+  UnpackString(code, d.stack);
   const uint8_t* from = d.stack;
   unsigned left = LengthLess1[code] + 1u;
   while (left > 0) {
@@ -244,7 +244,7 @@ bool CompleteRow(Decoder& d) {
   // Signed: `out` is past `fast_end` once a wide row has filled the buffer.
   if (static_cast<ptrdiff_t>(length) < d.fast_end - d.out) [[likely]] {
     // Inside the row, short of its end: written in place.
-    WriteString(code, d.out);
+    UnpackString(code, d.out);
     d.out += length;
     return true;
   }

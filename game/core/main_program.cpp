@@ -72,7 +72,7 @@ void WaitForAnyByte() {
   SaveAndShowExitScreen();
 }
 
-void CloseRequested() {
+void OnCloseRequest() {
   // A second request while the ending runs changes nothing.
   if (Ending) return;
   RunEnding();
@@ -158,7 +158,7 @@ void PlayOneGame(GameState& state) {
 }  // namespace
 
 void RunVorblix() {
-  pc::SetCloseHandler(CloseRequested);
+  pc::SetCloseHandler(OnCloseRequest);
   pc::SetSnapshotHook(WriteGameSnapshot);
   StartUp();
   if (!graphics::VgaPresent()) {

@@ -32,7 +32,7 @@ struct Helper {
   std::thread thread;
   // False, and nothing started, where the system gives no thread (then the
   // caller does the work itself).
-  bool Start(std::function<void()> work) {
+  bool Launch(std::function<void()> work) {
     try {
       thread = std::thread(std::move(work));
       return true;
@@ -81,7 +81,7 @@ void WarmSurface(SDL_Surface* surface) {
   const size_t size = static_cast<size_t>(surface->pitch) * static_cast<size_t>(surface->h);
   const long page = sysconf(_SC_PAGESIZE);
   const size_t step = page > 0 ? static_cast<size_t>(page) : 4096;
-  g_surface.warming.Start([bytes, size, step] {
+  g_surface.warming.Launch([bytes, size, step] {
     for (size_t at = 0; at < size; at += step) bytes[at] = 0;
   });
 }
@@ -211,7 +211,7 @@ void DrawDirect(const uint8_t* pixels, int top, int bottom, int left, int right)
   for (int band = 1; band < bands; ++band) {
     const int from = top + height * band / bands, to = top + height * (band + 1) / bands;
     std::vector<uint32_t>* lines = g_surface.lines[band];
-    if (!helpers[band].Start([=] { DrawRows(pixels, from, to, left, right, lines); })) {
+    if (!helpers[band].Launch([=] { DrawRows(pixels, from, to, left, right, lines); })) {
       DrawRows(pixels, from, to, left, right, lines);
     }
   }

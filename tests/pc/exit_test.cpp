@@ -40,7 +40,7 @@ void NestedExit() {
   pc::Exit(7);
 }
 
-void Start(const std::string& keys = "") {
+void StartHeadless(const std::string& keys = "") {
   static char name[] = "prog";
   static char* argv[] = {name, nullptr};
   pc_test::SetEnv("PCHOST_VIDEO", "headless");
@@ -63,7 +63,7 @@ TEST(ExitDeathTest, SnapshotThenChainNewestFirst) {
       {
         pc_test::SetEnv("PCHOST_SNAPSHOT", pc_test::TempDir());
         pc_test::SetEnv("PCHOST_SNAPSHOT_EXIT", "last");
-        Start();
+        StartHeadless();
         pc::SetSnapshotHook([](const std::string&) { std::fputs("snapshot\n", stderr); });
         Join<0>();
         Join<1>();
@@ -76,7 +76,7 @@ TEST(ExitDeathTest, SnapshotThenChainNewestFirst) {
 TEST(ExitDeathTest, MemberThatEndsTheProgramLetsTheRestRun) {
   EXPECT_EXIT(
       {
-        Start();
+        StartHeadless();
         Join<0>();
         Join<1>();
         g_saved_nested = pc::ExitProc;
@@ -89,7 +89,7 @@ TEST(ExitDeathTest, MemberThatEndsTheProgramLetsTheRestRun) {
 TEST(ExitDeathTest, FatalWritesOneLineAndRunsTheChain) {
   EXPECT_EXIT(
       {
-        Start();
+        StartHeadless();
         Join<0>();
         pc::Fatal("out of order", 9);
       },
@@ -111,7 +111,7 @@ void FrameLoop() {
 TEST(ExitDeathTest, ScriptedCloseCallsTheHandlerInsideTheNextWait) {
   EXPECT_EXIT(
       {
-        Start("@2 close\n");
+        StartHeadless("@2 close\n");
         pc::SetCloseHandler(OnClose);
         FrameLoop();
       },
@@ -119,7 +119,7 @@ TEST(ExitDeathTest, ScriptedCloseCallsTheHandlerInsideTheNextWait) {
   // Inside a delay the close does not wait for the delay's end.
   EXPECT_EXIT(
       {
-        Start("@2 close\n");
+        StartHeadless("@2 close\n");
         pc::SetCloseHandler(OnClose);
         pc::DelayMs(1000);
       },
@@ -137,7 +137,7 @@ void OnCloseThatWaits() {
 TEST(ExitDeathTest, HandlerRunsOnceAndIsNeverReentered) {
   EXPECT_EXIT(
       {
-        Start("@1 close\n@2 close\n@3 press A\n");
+        StartHeadless("@1 close\n@2 close\n@3 press A\n");
         pc::SetCloseHandler(OnCloseThatWaits);
         FrameLoop();
       },
@@ -152,7 +152,7 @@ void ReportKeys() {
 TEST(ExitDeathTest, CloseWithoutHandlerIsEsc) {
   EXPECT_EXIT(
       {
-        Start("@1 close\n");
+        StartHeadless("@1 close\n");
         pc::IdleForKey();
         ReportKeys();
       },
@@ -162,7 +162,7 @@ TEST(ExitDeathTest, CloseWithoutHandlerIsEsc) {
 TEST(ExitDeathTest, SignalsAreCloseRequests) {
   EXPECT_EXIT(
       {
-        Start();
+        StartHeadless();
         pc::SetCloseHandler(OnClose);
         std::raise(SIGTERM);
         std::fputs("still running\n", stderr);
@@ -171,7 +171,7 @@ TEST(ExitDeathTest, SignalsAreCloseRequests) {
       testing::ExitedWithCode(0), "^still running\nclose at 0\n$");
   EXPECT_EXIT(
       {
-        Start("@9 press A\n");
+        StartHeadless("@9 press A\n");
         std::raise(SIGINT);
         pc::KeyWaiting();  // a poll sees it
         ReportKeys();
@@ -184,7 +184,7 @@ TEST(ExitDeathTest, SignalWhileBusyIsTheNextKeyWaitsInput) {
   // wait at once; the wait must not go on to the scripted A at tick 9.
   EXPECT_EXIT(
       {
-        Start("@9 press A\n");
+        StartHeadless("@9 press A\n");
         std::raise(SIGINT);
         pc::IdleForKey();
         std::fprintf(stderr, "ticks %u\n", static_cast<unsigned>(pc::BiosTicks()));
@@ -194,7 +194,7 @@ TEST(ExitDeathTest, SignalWhileBusyIsTheNextKeyWaitsInput) {
 }
 
 void StuckOutsideTheLayer() {
-  Start();
+  StartHeadless();
   std::raise(SIGTERM);
   std::raise(SIGTERM);  // the program never looked: the second one ends it
   std::fputs("not reached\n", stderr);
