@@ -26,7 +26,8 @@
 //   called only from inside Sleep and Poll.
 //   They run the program's keyboard handler synchronously; while they run,
 //   the machine makes no further Sleep or Poll call.
-// - Tone(0) is silence; the machine has already dropped 18 Hz and less.
+// - Tone(0) is silence; the machine has already dropped the tones below
+//   kLowestTone (speaker.h).
 #pragma once
 
 #include <cstdint>

@@ -7,9 +7,7 @@
 namespace pc {
 
 void ToneOn(unsigned hertz) {
-  // At 18 Hz and below the timer's divisor 1,193,181 / f no longer fits in
-  // 16 bits, so the PC's routine leaves the speaker as it is.
-  if (hertz <= 18) return;
+  if (hertz < kLowestTone) return;
   detail::ActiveBackend().Tone(hertz);
 }
 

@@ -5,8 +5,11 @@
 
 namespace pc {
 
-// A continuous square tone; 18 Hz or less is ignored, as the timer's
-// divisor would not fit in 16 bits.
+// At 18 Hz and below the timer's divisor 1,193,181 / f no longer fits in 16
+// bits, so the PC's routine leaves the speaker as it is.
+inline constexpr unsigned kLowestTone = 19;
+
+// A continuous square tone; below kLowestTone it is ignored.
 void ToneOn(unsigned hertz);
 void ToneOff();
 

@@ -15,8 +15,6 @@
 namespace pc::window {
 namespace {
 
-// The timer's 16-bit divisor cannot make a tone of 18 Hz or less.
-constexpr unsigned kLowestTone = 19;
 // Small buffers: a click of a few milliseconds must not be swallowed.
 constexpr Uint16 kBufferSamples = 512;
 
@@ -89,7 +87,6 @@ void OpenAudio() {
 }  // namespace
 
 void AudioTone(unsigned hertz) {
-  if (hertz != 0 && hertz < kLowestTone) return;
   audio.hertz = hertz;
   if (audio.suspended) return;
   if (hertz != 0 && !audio.tried) OpenAudio();

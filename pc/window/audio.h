@@ -8,7 +8,8 @@
 
 namespace pc::window {
 
-void AudioTone(unsigned hertz);  // 0: silence
+// 0: silence; never one below kLowestTone (speaker.h), which the machine drops.
+void AudioTone(unsigned hertz);
 // While the PC is suspended the speaker is silent; on return it sounds the
 // tone the program left on.
 void AudioSuspend(bool suspended);
