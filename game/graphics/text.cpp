@@ -25,17 +25,15 @@ int16_t Abs16(int v) {
   return static_cast<int16_t>(v < 0 ? -v : v);
 }
 
-// Pen movement of one character, shared by drawing and measuring.
-// Without a font nothing is drawn and the pen stays.
-int16_t Advance(uint8_t ch, const uint8_t* glyph) {
+}  // namespace
+
+int16_t PenAdvance(uint8_t ch, const uint8_t* glyph) {
   if (glyph == nullptr) return 0;
   int16_t step = glyph[0];
   if (ch == kBackspace) step = static_cast<int16_t>(step - 10);
   if (ch == ' ') step = static_cast<int16_t>(step - 3);
   return step;
 }
-
-}  // namespace
 
 void BuildShadeTable() {
   for (int dx = -kShadeReach; dx <= kShadeReach; ++dx) {
@@ -84,7 +82,7 @@ int16_t DrawText(int16_t x, int16_t y, std::string_view s) {
     const auto ch = static_cast<uint8_t>(c);
     const uint8_t* glyph = FindGlyph(ch);
     if (ch != kBackspace) DrawGlyphOutlined(static_cast<int16_t>(x + pen), y, glyph);
-    pen = static_cast<int16_t>(pen + Advance(ch, glyph));
+    pen = static_cast<int16_t>(pen + PenAdvance(ch, glyph));
   }
   return static_cast<int16_t>(x + pen);
 }
@@ -93,7 +91,7 @@ int16_t TextAdvance(std::string_view s) {
   int16_t pen = 0;
   for (const char c : s.substr(0, kMaxText)) {
     const auto ch = static_cast<uint8_t>(c);
-    pen = static_cast<int16_t>(pen + Advance(ch, FindGlyph(ch)));
+    pen = static_cast<int16_t>(pen + PenAdvance(ch, FindGlyph(ch)));
   }
   return pen;
 }

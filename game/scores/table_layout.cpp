@@ -3,6 +3,7 @@
 #include "game/scores/table_layout.h"
 
 #include "game/graphics/font.h"
+#include "game/graphics/text.h"
 
 namespace vorblix::scores {
 
@@ -19,15 +20,11 @@ DotLeaders DotLeadersBetween(int16_t name_end, int16_t score_x) {
 }
 
 size_t FittingNameLength(std::string_view name, int16_t score_x) {
-  // The pen moves as DrawText moves it: by the glyph's width, 3 less for a
-  // space, and 10 back for a backspace (which still finds a glyph's width).
+  // The pen moves as DrawText moves it.
   int pen = kNameX;
   for (size_t i = 0; i < name.size(); ++i) {
     const uint8_t ch = static_cast<uint8_t>(name[i]);
-    const uint8_t* glyph = graphics::FindGlyph(ch);
-    int next = pen + (glyph != nullptr ? glyph[0] : 0);
-    if (ch == 8) next -= 10;
-    if (ch == 32) next -= 3;
+    const int next = pen + graphics::PenAdvance(ch, graphics::FindGlyph(ch));
     if (next < kNameX || next + 5 > score_x) return i;
     pen = next;
   }
