@@ -13,8 +13,6 @@ namespace vorblix::core {
 
 namespace {
 
-constexpr uint8_t kScanSpace = 0x39;
-constexpr uint8_t kScanEnter = 0x1C;
 constexpr int kMaxColours = 40;
 
 bool Occupied(const GameState& state, int row, int column) {
@@ -47,7 +45,7 @@ void MoveBlock(GameState& state) {
   const bool left = input::LeftPressed();
   const bool right = input::RightPressed();
   const uint8_t scan = input::LastScan;
-  const bool drop = scan == kScanSpace || scan == kScanEnter;
+  const bool drop = scan == input::kScanSpace || scan == input::kScanEnter;
 
   graphics::FillRect(state.BlockX, state.BlockY, kCellWidth, kCellHeight, 0);
   if (drop) {

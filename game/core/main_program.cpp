@@ -38,9 +38,6 @@ bool FirstGame = false;
 
 namespace {
 
-constexpr uint8_t kScanEsc = 0x01;
-constexpr uint8_t kScanP = 0x19;
-
 // What the ending may undo: only what start-up has done so far.
 bool ModeChanged = false;
 bool TableLoaded = false;
@@ -130,8 +127,8 @@ void RunFrames(GameState& state) {
     if (SlowMode) pc::DelayMs(9);
     graphics::WaitRetraceEnd();
     graphics::WaitRetraceStart();
-    if (input::LastScan == kScanP) graphics::PauseGame();
-    if (input::LastScan == kScanEsc) QuitRequested = true;
+    if (input::LastScan == input::kScanP) graphics::PauseGame();
+    if (input::LastScan == input::kScanEsc) QuitRequested = true;
     pc::ToneOff();
   }
 }

@@ -18,7 +18,6 @@ namespace vorblix::graphics {
 
 namespace {
 
-constexpr uint8_t kScanP = 0x19;
 constexpr int16_t kDigitsX = 187;  // the pen of digit i is 187 + 8i
 constexpr int16_t kScoreY = 102;
 constexpr int16_t kTopScoreY = 131;
@@ -132,7 +131,7 @@ void PauseGame() {
   }
   // P still down and repeating keeps the pause; then releases and prefix
   // bytes are passed over, so the next press of any key ends it.
-  while (input::LastScan == kScanP) pc::IdleForKey();
+  while (input::LastScan == input::kScanP) pc::IdleForKey();
   while (input::LastScan >= 0x80) pc::IdleForKey();
   FillRect(152, 60, 10, 80, 0);
   GenerateColours();

@@ -92,7 +92,7 @@ char ScanToChar(uint8_t scan) {
       return row.characters[scan - row.first];
     }
   }
-  if (scan == 0x39) return ' ';
+  if (scan == kScanSpace) return ' ';
   return 0;
 }
 

@@ -7,6 +7,14 @@
 
 namespace vorblix::input {
 
+// The make codes that the game compares LastScan with (a break code is the
+// make code + 80h).
+inline constexpr uint8_t kScanEsc = 0x01;
+inline constexpr uint8_t kScanBackspace = 0x0E;
+inline constexpr uint8_t kScanP = 0x19;
+inline constexpr uint8_t kScanEnter = 0x1C;
+inline constexpr uint8_t kScanSpace = 0x39;
+
 // Written by the interrupt at any moment; consumers compare, act, and write 0.
 extern std::atomic<uint8_t> LastScan;
 extern std::atomic<uint8_t> KeyDown[10];  // entries 1..9 of the key table

@@ -26,9 +26,6 @@ using graphics::FillRect;
 using graphics::TextColour;
 using input::LastScan;
 
-constexpr uint8_t kBackspace = 0x0E;
-constexpr uint8_t kEnter = 0x1C;
-constexpr uint8_t kEsc = 0x01;
 constexpr uint8_t kFirstBreakCode = 0x81;  // up to FFh; E0h, the grey keys' prefix, among them
 constexpr int16_t kEntryX = 100;
 constexpr int16_t kEntryY = 118;
@@ -64,13 +61,13 @@ std::string EnterName() {
     FillRect(pen, kEntryY, 1, 10, visible ? kCursorColour : 0);
 
     const uint8_t scan = LastScan;
-    if (scan == kBackspace) {
+    if (scan == input::kScanBackspace) {
       if (!name.empty()) {
         name.pop_back();
         FillRect(kEntryX, kEntryY, static_cast<int16_t>(pen - 90), 10, 0);
         pen = DrawNameFromSeedZero(name);
       }
-    } else if (scan == kEnter) {
+    } else if (scan == input::kScanEnter) {
       done = true;
     } else if (pen < kPenLimit) {
       const char ch = input::ScanToChar(scan);
@@ -134,7 +131,7 @@ void ShowHighScores(const core::GameState& state) {
   TextColour = 16;
   DrawText(24, 180, "Press Esc to quit, any other key to play again...");
 
-  core::QuitRequested = WaitForAnswer() == kEsc;
+  core::QuitRequested = WaitForAnswer() == input::kScanEsc;
 }
 
 }  // namespace vorblix::scores
