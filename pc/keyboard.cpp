@@ -53,24 +53,25 @@ bool IsDown(const char* name) {
 
 // Modifiers and locks change the shift state; true when the key is one.
 bool UpdateShiftState(detail::Key key, bool down, bool repeat) {
-  const detail::KeyInfo& k = detail::kKeys[key];
-  const uint8_t make = k.make;
-  if (make == 0x2A && !k.grey) {
-    SetFlag(detail::kLeftShiftFlag, down);
-  } else if (make == 0x36 && !k.grey) {
-    SetFlag(detail::kRightShiftFlag, down);
-  } else if (make == 0x1D) {
-    SetFlag(detail::kCtrlFlag, down || IsDown("LCtrl") || IsDown("RCtrl"));
-  } else if (make == 0x38) {
-    SetFlag(detail::kAltFlag, down || IsDown("LAlt") || IsDown("RAlt"));
-  } else if (!k.grey && (make == 0x45 || make == 0x3A || make == 0x46)) {
-    // A lock toggles on the first make code only, not on the repeats.
-    const uint8_t flag = make == 0x45   ? detail::kNumLockFlag
-                         : make == 0x3A ? detail::kCapsLockFlag
-                                        : detail::kScrollLockFlag;
-    if (down && !repeat) SetFlag(flag, (g_shift_flags.load() & flag) == 0);
-  } else {
-    return false;
+  const uint8_t flag = detail::ShiftFlagOf(key);
+  switch (flag) {
+    case 0:
+      return false;
+    case detail::kCtrlFlag:
+      SetFlag(flag, down || IsDown("LCtrl") || IsDown("RCtrl"));
+      break;
+    case detail::kAltFlag:
+      SetFlag(flag, down || IsDown("LAlt") || IsDown("RAlt"));
+      break;
+    case detail::kNumLockFlag:
+    case detail::kCapsLockFlag:
+    case detail::kScrollLockFlag:
+      // A lock toggles on the first make code only, not on the repeats.
+      if (down && !repeat) SetFlag(flag, (g_shift_flags.load() & flag) == 0);
+      break;
+    default:  // a Shift key
+      SetFlag(flag, down);
+      break;
   }
   return true;
 }

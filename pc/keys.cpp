@@ -22,22 +22,6 @@ uint16_t Pair(uint8_t scan, uint8_t character) {
   return static_cast<uint16_t>((scan << 8) | character);
 }
 
-bool IsModifierOrLock(const KeyInfo& k) {
-  if (k.grey) return k.make == 0x1D || k.make == 0x38;
-  switch (k.make) {
-    case 0x1D:
-    case 0x2A:
-    case 0x36:
-    case 0x38:
-    case 0x3A:
-    case 0x45:
-    case 0x46:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // Ctrl with a cursor key (grey or keypad): the BIOS's own scan codes.
 uint16_t CtrlCursorPair(uint8_t make) {
   switch (make) {
@@ -133,6 +117,28 @@ Key KeyForCharacter(char c, bool* needs_shift) {
   return kNoKey;
 }
 
+uint8_t ShiftFlagOf(Key key) {
+  if (key < 0 || key >= kKeyCount) return 0;
+  const KeyInfo& k = kKeys[key];
+  if (k.make == 0x1D) return kCtrlFlag;  // the left or the grey right one
+  if (k.make == 0x38) return kAltFlag;
+  if (k.grey) return 0;
+  switch (k.make) {
+    case 0x2A:
+      return kLeftShiftFlag;
+    case 0x36:
+      return kRightShiftFlag;
+    case 0x3A:
+      return kCapsLockFlag;
+    case 0x45:
+      return kNumLockFlag;
+    case 0x46:
+      return kScrollLockFlag;
+    default:
+      return 0;
+  }
+}
+
 uint16_t BiosPair(Key key, uint8_t shift_flags) {
   if (key < 0 || key >= kKeyCount) return 0;
   const KeyInfo& k = kKeys[key];
@@ -141,7 +147,7 @@ uint16_t BiosPair(Key key, uint8_t shift_flags) {
   const bool alt = (shift_flags & kAltFlag) != 0;
   const uint8_t scan = k.make;
 
-  if (IsModifierOrLock(k)) return 0;
+  if (ShiftFlagOf(key) != 0) return 0;
   if ((scan >= 0x3B && scan <= 0x44) || scan == 0x57 || scan == 0x58) {
     return FunctionKeyPair(scan, shift, ctrl, alt);
   }

@@ -148,6 +148,10 @@ inline constexpr uint8_t kScrollLockFlag = 0x10;
 inline constexpr uint8_t kNumLockFlag = 0x20;
 inline constexpr uint8_t kCapsLockFlag = 0x40;
 
+// The shift-state flag that a modifier or lock key stands for (both Ctrl
+// keys kCtrlFlag, both Alt keys kAltFlag); 0 for every other key.
+uint8_t ShiftFlagOf(Key key);
+
 // The BIOS pair (scan code in the high byte, character in the low byte) that
 // a press of key puts into the type-ahead queue under these shift flags, or
 // 0 when the BIOS stores nothing (modifiers, and combinations it ignores).
