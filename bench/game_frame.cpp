@@ -19,10 +19,7 @@ using vorblix::core::GameState;
 
 GameState FullWellAtTimer29() {
   GameState state{};
-  state.Columns = 7;
-  state.Rows = 12;
-  state.WellLeft = 16;
-  state.WellTop = 14;
+  vorblix::core::SetWellGeometry(state);
   state.Level = 1;
   vorblix::core::ClearBoard(state);
   for (int r = 1; r <= 12; ++r) {

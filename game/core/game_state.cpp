@@ -6,6 +6,13 @@ namespace vorblix::core {
 GameState Game{};
 int32_t TopScore = 0;
 
+void SetWellGeometry(GameState& state) {
+  state.Columns = 7;
+  state.Rows = 12;
+  state.WellLeft = 16;
+  state.WellTop = 14;
+}
+
 void ClearBoard(GameState& state) {
   for (auto& row : state.Cells) {
     for (auto& cell : row) cell = kEmpty;

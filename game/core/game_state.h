@@ -43,6 +43,9 @@ struct GameState {
 extern GameState Game;    // zero-filled at program start
 extern int32_t TopScore;  // the table's best score, copied at every new game
 
+// The well of every game: 7 columns and 12 rows, the top-left pixel of
+// column 1, row 1 at (16, 14).
+void SetWellGeometry(GameState& state);
 void ClearBoard(GameState& state);
 // Top-left pixel of cell (column, row).
 void CellToPixel(const GameState& state, int16_t column, int16_t row, int16_t* x, int16_t* y);

@@ -95,10 +95,7 @@ void SetUpGame(GameState& state) {
   graphics::GenerateColours();
   pc::ToneOff();
   TopScore = scores::HighScores[0];
-  state.Columns = 7;
-  state.Rows = 12;
-  state.WellLeft = 16;
-  state.WellTop = 14;
+  SetWellGeometry(state);
   state.Level = 1;
   state.LevelCount = 0;
   state.PendingScore = 0;

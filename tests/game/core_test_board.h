@@ -12,10 +12,7 @@ namespace vorblix::core::testing {
 
 inline void SetUpWell(GameState& state) {
   state = GameState{};
-  state.Columns = 7;
-  state.Rows = 12;
-  state.WellLeft = 16;
-  state.WellTop = 14;
+  SetWellGeometry(state);
   state.Level = 1;
   ClearBoard(state);
 }
