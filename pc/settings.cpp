@@ -210,6 +210,9 @@ void ReadFrom(const Source& source, Settings* settings) {
       Refuse("PCHOST_FOCUS_PAUSE: " + QuotedValue(value) + " is not 0 or 1");
     s.focus_pause = value == "1";
   }
+  // Checked where the window backend opens it: refused when it cannot be
+  // written.
+  if (const char* v = Get("PCHOST_PACING_LOG")) s.pacing_log = v;
 }
 
 // The settings a user keeps for the window: the headless ones belong to a

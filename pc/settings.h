@@ -33,6 +33,7 @@ struct Settings {
   int scale = 0;            // 0 = not given
   int volume = 50;          // the speaker's loudness, 0..100
   bool focus_pause = true;  // suspend the PC while its window is left
+  std::string pacing_log;   // "" = none: the window's times of the retraces
 };
 
 const Settings& GetSettings();

@@ -3,7 +3,6 @@
 #include "pc/window/pacing_log.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,9 +23,9 @@ PacingLog log;
 }  // namespace
 
 void PacingLogOpen() {
-  const char* path = std::getenv("PCHOST_PACING_LOG");
-  if (path == nullptr || *path == '\0') return;
-  log.file = std::fopen(path, "w");
+  const std::string& path = detail::GetSettings().pacing_log;
+  if (path.empty()) return;
+  log.file = std::fopen(path.c_str(), "w");
   if (log.file == nullptr) {
     detail::RefuseSetting("PCHOST_PACING_LOG: cannot write " + detail::QuotedValue(path));
   }
