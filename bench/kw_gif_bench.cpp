@@ -34,7 +34,7 @@ constexpr Picture kPictures[] = {
      "-colors 16"},
 };
 
-std::map<std::string, std::vector<uint8_t>> Files;
+std::map<std::string, std::vector<uint8_t>> g_files;
 
 bool MakePictures() {
   char folder[] = "/tmp/kw_gif_bench.XXXXXX";
@@ -47,7 +47,7 @@ bool MakePictures() {
       return false;
     }
     std::ifstream in(path, std::ios::binary);
-    Files[picture.name].assign(std::istreambuf_iterator<char>(in), {});
+    g_files[picture.name].assign(std::istreambuf_iterator<char>(in), {});
     std::remove(path.c_str());
   }
   rmdir(folder);
@@ -56,44 +56,44 @@ bool MakePictures() {
 
 // --- KW's reader: the file from memory, rows copied into an image --------
 
-const std::vector<uint8_t>* Source = nullptr;
-size_t SourceAt = 0;
-std::vector<uint8_t> Image;
-unsigned ImageWidth = 0;
+const std::vector<uint8_t>* g_source = nullptr;
+size_t g_source_at = 0;
+std::vector<uint8_t> g_image;
+unsigned g_image_width = 0;
 
 long ReadMemory(uint8_t* buffer, unsigned size) {
-  const size_t n = std::min<size_t>(size, Source->size() - SourceAt);
-  std::memcpy(buffer, Source->data() + SourceAt, n);
-  SourceAt += n;
+  const size_t n = std::min<size_t>(size, g_source->size() - g_source_at);
+  std::memcpy(buffer, g_source->data() + g_source_at, n);
+  g_source_at += n;
   return static_cast<long>(n);
 }
 
 void PlaceInMemory(uint16_t width, uint16_t height) {
-  ImageWidth = width;
-  Image.resize(size_t{width} * height);
+  g_image_width = width;
+  g_image.resize(size_t{width} * height);
 }
 void NoMode() {}
 void NoPalette(const uint8_t*, unsigned) {}
 void CopyRow(uint16_t row, uint16_t left, uint16_t top, uint16_t width, const uint8_t* pixels) {
-  std::memcpy(&Image[(size_t{top} + row) * ImageWidth + left], pixels, width);
+  std::memcpy(&g_image[(size_t{top} + row) * g_image_width + left], pixels, width);
 }
 
 void KwReader(benchmark::State& state, const char* name) {
-  const std::vector<uint8_t>& file = Files[name];
+  const std::vector<uint8_t>& file = g_files[name];
   static uint8_t read_buffer[65536];
   static uint8_t decode_area[40976];
   const kw::gif::GifHooks hooks = {ReadMemory, PlaceInMemory, NoMode, NoPalette, CopyRow};
   for (auto _ : state) {
-    Source = &file;
-    SourceAt = 0;
+    g_source = &file;
+    g_source_at = 0;
     if (kw::gif::ReadGif(hooks, read_buffer, decode_area) != kw::gif::GifResult::kTrailer) {
       state.SkipWithError("KW's reader failed");
       break;
     }
-    benchmark::DoNotOptimize(Image.data());
+    benchmark::DoNotOptimize(g_image.data());
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(Image.size()));
+                          static_cast<int64_t>(g_image.size()));
 }
 
 // --- giflib, both ways it decodes to memory ------------------------------
@@ -112,7 +112,7 @@ int ReadGiflib(GifFileType* gif, GifByteType* buffer, int size) {
 }
 
 void GiflibSlurp(benchmark::State& state, const char* name) {
-  const std::vector<uint8_t>& file = Files[name];
+  const std::vector<uint8_t>& file = g_files[name];
   int64_t pixels = 0;
   for (auto _ : state) {
     MemoryInput in = {&file, 0};
@@ -131,7 +131,7 @@ void GiflibSlurp(benchmark::State& state, const char* name) {
 
 // The line API into one image buffer made once, as KW's reader gets it.
 void GiflibLines(benchmark::State& state, const char* name) {
-  const std::vector<uint8_t>& file = Files[name];
+  const std::vector<uint8_t>& file = g_files[name];
   std::vector<GifByteType> image;
   for (auto _ : state) {
     MemoryInput in = {&file, 0};

@@ -32,14 +32,14 @@ extern char** environ;
 
 namespace {
 
-pid_t xvfb = -1;
+pid_t g_xvfb = -1;
 
 // Starts a private X server and points DISPLAY at it; false when it cannot.
 bool StartXServer() {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
-  xvfb = fork();
-  if (xvfb == 0) {
+  g_xvfb = fork();
+  if (g_xvfb == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     dup2(fds[1], 1);
     const int null_fd = open("/dev/null", O_WRONLY);
@@ -66,9 +66,9 @@ bool StartXServer() {
 }
 
 void StopXServer() {
-  if (xvfb <= 0) return;
-  kill(xvfb, SIGTERM);
-  waitpid(xvfb, nullptr, 0);
+  if (g_xvfb <= 0) return;
+  kill(g_xvfb, SIGTERM);
+  waitpid(g_xvfb, nullptr, 0);
 }
 
 // The PC with its window open in mode 13h, once for the whole run.

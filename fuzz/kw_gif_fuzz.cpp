@@ -14,51 +14,51 @@
 
 namespace {
 
-const uint8_t* Data = nullptr;
-size_t Size = 0, At = 0;
-size_t Piece = 65535;
-uint16_t ScreenWidth = 0, ScreenHeight = 0;
-bool ModeSet = false;
-std::vector<bool> RowsDrawn;  // of the current image
-volatile uint8_t Sink = 0;
+const uint8_t* g_data = nullptr;
+size_t g_size = 0, g_at = 0;
+size_t g_piece = 65535;
+uint16_t g_screen_width = 0, g_screen_height = 0;
+bool g_mode_set = false;
+std::vector<bool> g_rows_drawn;  // of the current image
+volatile uint8_t g_sink = 0;
 
 long ReadPieces(uint8_t* buffer, unsigned size) {
   if (size != 65535) std::abort();
-  const size_t n = std::min({static_cast<size_t>(size), Piece, Size - At});
-  std::memcpy(buffer, Data + At, n);
-  At += n;
+  const size_t n = std::min({static_cast<size_t>(size), g_piece, g_size - g_at});
+  std::memcpy(buffer, g_data + g_at, n);
+  g_at += n;
   return static_cast<long>(n);
 }
 
 void Place(uint16_t width, uint16_t height) {
-  ScreenWidth = width;
-  ScreenHeight = height;
+  g_screen_width = width;
+  g_screen_height = height;
 }
 
 void EnterMode() {
-  if (ModeSet) std::abort();  // once per file
-  ModeSet = true;
+  if (g_mode_set) std::abort();  // once per file
+  g_mode_set = true;
 }
 
 void Load(const uint8_t* rgb, unsigned count) {
-  if (!ModeSet || count > 256) std::abort();
+  if (!g_mode_set || count > 256) std::abort();
   uint8_t all = 0;
   for (unsigned i = 0; i < count * 3; ++i) all |= rgb[i];
   if (all > 63) std::abort();  // components are 6-bit
   // Every image starts with the global table's load.
-  if (rgb == kw::gif::GlobalPalette) RowsDrawn.assign(kw::gif::Image.height, false);
+  if (rgb == kw::gif::GlobalPalette) g_rows_drawn.assign(kw::gif::Image.height, false);
 }
 
 void Put(uint16_t row, uint16_t left, uint16_t top, uint16_t width, const uint8_t* pixels) {
   const kw::gif::ImageDescriptor& image = kw::gif::Image;
-  if (!ModeSet || width == 0 || width != std::min<unsigned>(image.width, kw::gif::kLineBytes) ||
-      left != image.left || top != image.top || row >= RowsDrawn.size() || RowsDrawn[row]) {
+  if (!g_mode_set || width == 0 || width != std::min<unsigned>(image.width, kw::gif::kLineBytes) ||
+      left != image.left || top != image.top || row >= g_rows_drawn.size() || g_rows_drawn[row]) {
     std::abort();
   }
-  RowsDrawn[row] = true;
+  g_rows_drawn[row] = true;
   uint8_t sum = 0;
   for (unsigned i = 0; i < width; ++i) sum = static_cast<uint8_t>(sum + pixels[i]);
-  Sink = sum;
+  g_sink = sum;
 }
 
 }  // namespace
@@ -68,11 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // everywhere; the rest is the file.
   if (size == 0) return 0;
   static const size_t kPieces[] = {65535, 1, 2, 3, 7, 64, 255, 256};
-  Piece = kPieces[data[0] % 8];
-  Data = data + 1;
-  Size = size - 1;
-  At = 0;
-  ModeSet = false;
+  g_piece = kPieces[data[0] % 8];
+  g_data = data + 1;
+  g_size = size - 1;
+  g_at = 0;
+  g_mode_set = false;
   // Buffers of exactly the work blocks' sizes, fresh each run.
   std::vector<uint8_t> read_buffer(65536), decode_area(40976);
   const kw::gif::GifHooks hooks = {ReadPieces, Place, EnterMode, Load, Put};

@@ -20,11 +20,11 @@ namespace kw {
 
 namespace {
 
-int PictureFile = -1;
+int g_picture_file = -1;
 
 long ReadPictureFile(uint8_t* buffer, unsigned size) {
   for (;;) {
-    const ssize_t got = ::read(PictureFile, buffer, size);
+    const ssize_t got = ::read(g_picture_file, buffer, size);
     if (got >= 0) return static_cast<long>(got);
     if (errno != EINTR) return -1;
   }
@@ -42,8 +42,8 @@ void WritePictureName() {
 }  // namespace
 
 void ShowPicture() {
-  PictureFile = ::open(PictureName, O_RDONLY);
-  if (PictureFile < 0) {
+  g_picture_file = ::open(PictureName, O_RDONLY);
+  if (g_picture_file < 0) {
     WritePictureName();
     ExplainedExit(kMissingPictureMessage);
   }
@@ -51,8 +51,8 @@ void ShowPicture() {
                                PutLine};
   switch (gif::ReadGif(hooks, ReadBuffer, DecodeArea)) {
     case gif::GifResult::kTrailer:
-      ::close(PictureFile);
-      PictureFile = -1;
+      ::close(g_picture_file);
+      g_picture_file = -1;
       return;
     case gif::GifResult::kReadError:
       FatalExit(kReadErrorMessage);

@@ -12,8 +12,8 @@ bool ReadFailed = false;
 
 namespace {
 
-ReadFunction Read = nullptr;
-uint8_t* Buffer = nullptr;
+ReadFunction g_read = nullptr;
+uint8_t* g_buffer = nullptr;
 
 // What the reader sees once the file has failed: zeros, which read as an
 // empty sub-block and as the padding byte between blocks.
@@ -23,18 +23,18 @@ constexpr uint8_t kZeros[kZeroBytes] = {};
 }  // namespace
 
 void StartInput(ReadFunction read, uint8_t* buffer) {
-  Read = read;
-  Buffer = buffer;
+  g_read = read;
+  g_buffer = buffer;
   ReadFailed = false;
   Input = {buffer, buffer};
 }
 
 ByteCursor RefillReadBuffer() {
   if (!ReadFailed) {
-    const long got = Read(Buffer, kReadRequest);
+    const long got = g_read(g_buffer, kReadRequest);
     if (got > 0) {
       const unsigned count = std::min<unsigned long>(static_cast<unsigned long>(got), kReadRequest);
-      return {Buffer, Buffer + count};
+      return {g_buffer, g_buffer + count};
     }
     ReadFailed = true;
   }

@@ -44,10 +44,10 @@ constexpr uint8_t kPassStep[4] = {8, 8, 4, 2};
 struct alignas(8) Chunk {
   uint8_t pixel[8];
 };
-Chunk Suffix[kMaxCodes];     // the last (LengthLess1 % 8) + 1 pixels
-uint16_t Prefix[kMaxCodes];  // the code of the pixels before them
-uint16_t LengthLess1[kMaxCodes];
-uint8_t FirstPixel[kMaxCodes];  // the first pixel of the string
+Chunk g_suffix[kMaxCodes];     // the last (g_length_less1 % 8) + 1 pixels
+uint16_t g_prefix[kMaxCodes];  // the code of the pixels before them
+uint16_t g_length_less1[kMaxCodes];
+uint8_t g_first_pixel[kMaxCodes];  // the first pixel of the string
 
 // No code read: the data sub-blocks ended before the end code, or the read
 // failed.
@@ -96,10 +96,10 @@ void ResetTable(Decoder& d) {
 void SetRoots(unsigned clear_code) {
   for (unsigned code = 0; code < clear_code; ++code) {
     const uint8_t pixel = static_cast<uint8_t>(code);  // roots above 255 keep their low byte
-    Suffix[code] = Chunk{{pixel, 0, 0, 0, 0, 0, 0, 0}};
-    Prefix[code] = 0;
-    LengthLess1[code] = 0;
-    FirstPixel[code] = pixel;
+    g_suffix[code] = Chunk{{pixel, 0, 0, 0, 0, 0, 0, 0}};
+    g_prefix[code] = 0;
+    g_length_less1[code] = 0;
+    g_first_pixel[code] = pixel;
   }
 }
 
@@ -155,24 +155,24 @@ void SetRoots(unsigned clear_code) {
 // that soon writes it out would stall the processor.
 [[gnu::always_inline]] inline void AddEntry(Decoder& d, unsigned old_code, uint8_t pixel) {
   const unsigned code = d.NextCode;
-  const unsigned length = LengthLess1[old_code] + 1u;  // of old_code's string
-  LengthLess1[code] = static_cast<uint16_t>(length);
-  FirstPixel[code] = FirstPixel[old_code];
+  const unsigned length = g_length_less1[old_code] + 1u;  // of old_code's string
+  g_length_less1[code] = static_cast<uint16_t>(length);
+  g_first_pixel[code] = g_first_pixel[old_code];
   uint64_t chunk = pixel;
   if (length % 8 == 0) {
-    Prefix[code] = static_cast<uint16_t>(old_code);
+    g_prefix[code] = static_cast<uint16_t>(old_code);
   } else {
     uint64_t old_chunk;
-    std::memcpy(&old_chunk, Suffix[old_code].pixel, 8);
+    std::memcpy(&old_chunk, g_suffix[old_code].pixel, 8);
     // Bytes past a string's end are 0, so the pixel is or-ed into place.
     if constexpr (std::endian::native == std::endian::little) {
       chunk = old_chunk | chunk << (8 * (length % 8));
     } else {
       chunk = old_chunk | chunk << (56 - 8 * (length % 8));
     }
-    Prefix[code] = Prefix[old_code];
+    g_prefix[code] = g_prefix[old_code];
   }
-  std::memcpy(Suffix[code].pixel, &chunk, 8);
+  std::memcpy(g_suffix[code].pixel, &chunk, 8);
   ++d.NextCode;
   if (d.NextCode >= d.CodeLimit && d.CodeSize < kMaxCodeSize) {
     ++d.CodeSize;
@@ -183,13 +183,13 @@ void SetRoots(unsigned clear_code) {
 
 // Writes the string of `code` at `out`, and up to 7 bytes of whatever past it.
 [[gnu::always_inline]] inline void UnpackString(unsigned code, uint8_t* out) {
-  const unsigned length_less_1 = LengthLess1[code];
+  const unsigned length_less_1 = g_length_less1[code];
   uint8_t* chunk_at = out + (length_less_1 & ~7u);
-  std::memcpy(chunk_at, Suffix[code].pixel, 8);
+  std::memcpy(chunk_at, g_suffix[code].pixel, 8);
   for (unsigned steps = length_less_1 / 8; steps > 0; --steps) {
-    code = Prefix[code];
+    code = g_prefix[code];
     chunk_at -= 8;
-    std::memcpy(chunk_at, Suffix[code].pixel, 8);
+    std::memcpy(chunk_at, g_suffix[code].pixel, 8);
   }
 }
 
@@ -223,7 +223,7 @@ bool CompleteRow(Decoder& d) {
 [[gnu::noinline]] bool EmitAcrossRows(Decoder& d, unsigned code) {
   UnpackString(code, d.stack);
   const uint8_t* from = d.stack;
-  unsigned left = LengthLess1[code] + 1u;
+  unsigned left = g_length_less1[code] + 1u;
   while (left > 0) {
     const unsigned position = static_cast<unsigned>(d.out - d.line) + d.beyond;
     const unsigned n = std::min(left, d.width - position);
@@ -240,7 +240,7 @@ bool CompleteRow(Decoder& d) {
 
 // Emits the string of `code`; false when the image's last row is complete.
 [[gnu::always_inline]] inline bool EmitString(Decoder& d, unsigned code) {
-  const unsigned length = LengthLess1[code] + 1u;
+  const unsigned length = g_length_less1[code] + 1u;
   // Signed: `out` is past `fast_end` once a wide row has filled the buffer.
   if (static_cast<ptrdiff_t>(length) < d.fast_end - d.out) [[likely]] {
     // Inside the row, short of its end: written in place.
@@ -283,10 +283,10 @@ Ending DecodeCodes(Decoder& d) {
         // Only NextCode itself may be ahead of the table: OldCode's string
         // plus its own first pixel. A code past it is damaged data.
         if (code > d.NextCode) return Ending::kEndCode;
-        AddEntry(d, d.OldCode, FirstPixel[d.OldCode]);
+        AddEntry(d, d.OldCode, g_first_pixel[d.OldCode]);
       } else if (d.NextCode < kMaxCodes) [[likely]] {
         // A full table takes no entries until the next clear code.
-        AddEntry(d, d.OldCode, FirstPixel[code]);
+        AddEntry(d, d.OldCode, g_first_pixel[code]);
       }
       d.OldCode = code;
       if (!EmitString(d, code)) return Ending::kEndCode;

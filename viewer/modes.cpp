@@ -39,15 +39,15 @@ constexpr uint8_t kWindowUsable = 0x05;  // bit 0 or bit 2, the DOS program's te
 constexpr uint8_t kNoWindow = 0xFF;
 
 // The window the rows are drawn through, chosen once the mode is set.
-uint8_t DrawWindow = kNoWindow;
+uint8_t g_draw_window = kNoWindow;
 
 uint16_t InfoWord(unsigned offset) {
   return static_cast<uint16_t>(ModeInfo[offset] | ModeInfo[offset + 1] << 8);
 }
 
 void MoveWindow(uint16_t bank) {
-  if (DrawWindow == kNoWindow) return;
-  pc::VesaSetWindow(DrawWindow, static_cast<uint16_t>(bank << BankShift));
+  if (g_draw_window == kNoWindow) return;
+  pc::VesaSetWindow(g_draw_window, static_cast<uint16_t>(bank << BankShift));
 }
 
 }  // namespace
@@ -114,11 +114,11 @@ void EnterPictureMode() {
   AwaitRetrace();
   if (!pc::VesaSetMode(ScreenMode)) FatalExit(kNoVesaMessage);
   if (ModeInfo[kWindowAAttributes] & kWindowUsable) {
-    DrawWindow = 0;
+    g_draw_window = 0;
   } else if (ModeInfo[kWindowBAttributes] & kWindowUsable) {
-    DrawWindow = 1;
+    g_draw_window = 1;
   } else {
-    DrawWindow = kNoWindow;
+    g_draw_window = kNoWindow;
   }
 }
 

@@ -39,9 +39,9 @@ bool FirstGame = false;
 namespace {
 
 // What the ending may undo: only what start-up has done so far.
-bool ModeChanged = false;
-bool TableLoaded = false;
-bool Ending = false;
+bool g_mode_changed = false;
+bool g_table_loaded = false;
+bool g_ending = false;
 
 void WriteLine(std::string_view text) {
   std::string line(text);
@@ -57,21 +57,21 @@ void WaitForAnyByte() {
 // is written only once it was read, so a close during the start-up delay
 // cannot replace a stored table with the default one.
 [[noreturn]] void SaveAndShowExitScreen() {
-  if (TableLoaded) scores::SaveHighScores();
+  if (g_table_loaded) scores::SaveHighScores();
   textscreen::ShowExitScreen();
 }
 
 [[noreturn]] void RunEnding() {
-  Ending = true;
+  g_ending = true;
   pc::ToneOff();
   input::UnhookKeyboard();
-  if (ModeChanged) graphics::SetVideoMode(SavedVideoMode);
+  if (g_mode_changed) graphics::SetVideoMode(SavedVideoMode);
   SaveAndShowExitScreen();
 }
 
 void OnCloseRequest() {
   // A second request while the ending runs changes nothing.
-  if (Ending) return;
+  if (g_ending) return;
   RunEnding();
 }
 
@@ -82,7 +82,7 @@ void StartUp() {
   SlowMode = input::SwitchSet['D' - 'A'];
   scores::MakeScoreFileName();
   scores::LoadHighScores();
-  TableLoaded = true;
+  g_table_loaded = true;
   graphics::SelectFont(graphics::FontBlob.data());
   graphics::BuildShadeTable();
 }
@@ -158,12 +158,12 @@ void RunVorblix() {
   if (!graphics::VgaPresent()) {
     WriteLine(textscreen::kVgaRequired);
     textscreen::VgaMissing = true;
-    Ending = true;
+    g_ending = true;
     SaveAndShowExitScreen();
   }
   SavedVideoMode = graphics::GetVideoMode();
   graphics::SetVideoMode(0x13);
-  ModeChanged = true;
+  g_mode_changed = true;
   input::HookKeyboard();
   FirstGame = true;
   do {

@@ -22,8 +22,8 @@ namespace {
 constexpr uint8_t MakeCode[10] = {0, 0x4B, 0x4D, 0x48, 0x50, 0x38, 0x1D, 0x2A, 0x36, 0x39};
 constexpr uint8_t BreakCode[10] = {0, 0xCB, 0xCD, 0xC8, 0xD0, 0xB8, 0x9D, 0xAA, 0xB6, 0xB9};
 
-pc::InterruptHandler SavedKeyboardVector = nullptr;
-pc::ExitProcedure SavedExitProc = nullptr;
+pc::InterruptHandler g_saved_keyboard_vector = nullptr;
+pc::ExitProcedure g_saved_exit_proc = nullptr;
 
 struct CharRow {
   uint8_t first;
@@ -58,8 +58,8 @@ void KeyboardISR() {
 }
 
 void HookKeyboard() {
-  SavedExitProc = pc::ExitProc;
-  SavedKeyboardVector = pc::GetKeyboardVector();
+  g_saved_exit_proc = pc::ExitProc;
+  g_saved_keyboard_vector = pc::GetKeyboardVector();
   pc::ExitProc = KeyboardExitHandler;
   pc::SetKeyboardVector(KeyboardISR);
   KeyboardHooked = true;
@@ -67,7 +67,7 @@ void HookKeyboard() {
 
 void UnhookKeyboard() {
   if (!KeyboardHooked) return;
-  pc::SetKeyboardVector(SavedKeyboardVector);
+  pc::SetKeyboardVector(g_saved_keyboard_vector);
   KeyboardHooked = false;
   // The handler swallowed the shift keys' releases: nothing counts as held.
   pc::WriteShiftFlags(0);
@@ -75,7 +75,7 @@ void UnhookKeyboard() {
 
 void KeyboardExitHandler() {
   UnhookKeyboard();
-  pc::ExitProc = SavedExitProc;
+  pc::ExitProc = g_saved_exit_proc;
 }
 
 bool LeftPressed() {

@@ -27,7 +27,7 @@ struct AudioState {
   unsigned hertz = 0;  // the program's tone, kept while suspended
   bool suspended = false;
 };
-AudioState audio;
+AudioState g_audio;
 
 uint64_t SteadyNs() {
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -60,9 +60,9 @@ void QuietAlsa() {
 }
 
 void OpenAudio() {
-  audio.tried = true;
-  audio.volume = detail::GetSettings().volume;
-  if (audio.volume == 0) return;
+  g_audio.tried = true;
+  g_audio.volume = detail::GetSettings().volume;
+  if (g_audio.volume == 0) return;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   QuietAlsa();
   SDL_AudioSpec want{};
@@ -71,7 +71,7 @@ void OpenAudio() {
   want.channels = 1;
   want.samples = kBufferSamples;
   want.callback = FillAudio;
-  want.userdata = &audio;
+  want.userdata = &g_audio;
   SDL_AudioSpec have{};
   const SDL_AudioDeviceID device =
       SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
@@ -79,29 +79,29 @@ void OpenAudio() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
-  audio.rate = have.freq;
-  audio.device = device;
+  g_audio.rate = have.freq;
+  g_audio.device = device;
   SDL_PauseAudioDevice(device, 0);
 }
 
 }  // namespace
 
 void AudioTone(unsigned hertz) {
-  audio.hertz = hertz;
-  if (audio.suspended) return;
-  if (hertz != 0 && !audio.tried) OpenAudio();
+  g_audio.hertz = hertz;
+  if (g_audio.suspended) return;
+  if (hertz != 0 && !g_audio.tried) OpenAudio();
   // Stamped after the device opened, so that the change falls inside a
   // buffer still to be rendered.
-  if (audio.device != 0) NoteTone(&audio.line, SteadyNs(), hertz);
+  if (g_audio.device != 0) NoteTone(&g_audio.line, SteadyNs(), hertz);
 }
 
 void AudioSuspend(bool suspended) {
-  if (suspended == audio.suspended) return;
-  const unsigned hertz = audio.hertz;
+  if (suspended == g_audio.suspended) return;
+  const unsigned hertz = g_audio.hertz;
   if (suspended) AudioTone(0);
-  audio.suspended = suspended;
+  g_audio.suspended = suspended;
   if (!suspended) AudioTone(hertz);
-  audio.hertz = hertz;
+  g_audio.hertz = hertz;
 }
 
 void ApplyVolume(int16_t* samples, int count, int volume) {
@@ -110,10 +110,10 @@ void ApplyVolume(int16_t* samples, int count, int volume) {
 }
 
 void AudioClose() {
-  if (audio.device != 0) {
-    SDL_CloseAudioDevice(audio.device);
+  if (g_audio.device != 0) {
+    SDL_CloseAudioDevice(g_audio.device);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    audio.device = 0;
+    g_audio.device = 0;
   }
 }
 

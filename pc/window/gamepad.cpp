@@ -32,14 +32,14 @@ struct Pads {
   detail::Key keys[kControls] = {};
   std::vector<Pad> open;
 };
-Pads pads;
+Pads g_pads;
 
 detail::Key KeyNamed(const char* name) {
   return name != nullptr ? detail::KeyFromName(name) : detail::kNoKey;
 }
 
 Pad* Find(SDL_JoystickID id) {
-  for (Pad& pad : pads.open) {
+  for (Pad& pad : g_pads.open) {
     if (pad.id == id) return &pad;
   }
   return nullptr;
@@ -47,7 +47,7 @@ Pad* Find(SDL_JoystickID id) {
 
 bool Set(Pad* pad, Control control, bool down, uint64_t now, bool left) {
   Hold& hold = pad->holds[control];
-  const detail::Key key = pads.keys[control];
+  const detail::Key key = g_pads.keys[control];
   if (!down) {
     const bool was_down = hold == kDown;
     hold = kUp;
@@ -97,7 +97,7 @@ bool Added(int device_index) {
     SDL_GameControllerClose(controller);  // announced twice (at start and as it came)
     return false;
   }
-  pads.open.push_back({id, controller, {}});
+  g_pads.open.push_back({id, controller, {}});
   return false;
 }
 
@@ -109,22 +109,22 @@ bool Removed(SDL_JoystickID id, uint64_t now) {
     delivered |= Set(pad, static_cast<Control>(control), false, now, false);
   }
   SDL_GameControllerClose(pad->controller);
-  std::erase_if(pads.open, [id](const Pad& p) { return p.id == id; });
+  std::erase_if(g_pads.open, [id](const Pad& p) { return p.id == id; });
   return delivered;
 }
 
 }  // namespace
 
 void GamepadsStart() {
-  if (pads.started) return;
-  pads.started = true;
+  if (g_pads.started) return;
+  g_pads.started = true;
   const GamepadKeys& names = detail::GetWindowSettings().gamepad;
   const char* const named[kControls] = {names.a,    names.b,     names.back, names.start,
                                         names.left, names.right, names.left, names.right};
   bool any = false;
   for (int control = 0; control < kControls; ++control) {
-    pads.keys[control] = KeyNamed(named[control]);
-    any = any || pads.keys[control] != detail::kNoKey;
+    g_pads.keys[control] = KeyNamed(named[control]);
+    any = any || g_pads.keys[control] != detail::kNoKey;
   }
   if (!any) return;  // the program takes nothing from a pad
   // The layer decides itself what a pad does while the window is left, and
@@ -134,16 +134,16 @@ void GamepadsStart() {
 }
 
 void GamepadsStop() {
-  for (Pad& pad : pads.open) SDL_GameControllerClose(pad.controller);
-  pads.open.clear();
-  if (pads.started && SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
+  for (Pad& pad : g_pads.open) SDL_GameControllerClose(pad.controller);
+  g_pads.open.clear();
+  if (g_pads.started && SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   }
-  pads.started = false;
+  g_pads.started = false;
 }
 
 bool GamepadsConnected() {
-  return !pads.open.empty();
+  return !g_pads.open.empty();
 }
 
 bool HandleGamepadEvent(const SDL_Event& event, uint64_t now, bool left) {
@@ -170,7 +170,7 @@ bool HandleGamepadEvent(const SDL_Event& event, uint64_t now, bool left) {
 }
 
 void ForgetHeldControls() {
-  for (Pad& pad : pads.open) {
+  for (Pad& pad : g_pads.open) {
     for (Hold& hold : pad.holds) {
       if (hold == kDown) hold = kHeldFromBefore;
     }

@@ -18,30 +18,30 @@ struct PacingLog {
   std::FILE* file = nullptr;
   std::vector<uint64_t> times;
 };
-PacingLog log;
+PacingLog g_log;
 
 }  // namespace
 
 void PacingLogOpen() {
   const std::string& path = detail::GetSettings().pacing_log;
   if (path.empty()) return;
-  log.file = std::fopen(path.c_str(), "w");
-  if (log.file == nullptr) {
+  g_log.file = std::fopen(path.c_str(), "w");
+  if (g_log.file == nullptr) {
     detail::RefuseSetting("PCHOST_PACING_LOG: cannot write " + detail::QuotedValue(path));
   }
-  log.times.reserve(1u << 16);
+  g_log.times.reserve(1u << 16);
 }
 
 void PacingLogRecord(uint64_t ns) {
-  if (log.file != nullptr && log.times.size() < kMostTimes) log.times.push_back(ns);
+  if (g_log.file != nullptr && g_log.times.size() < kMostTimes) g_log.times.push_back(ns);
 }
 
 void PacingLogClose() {
-  if (log.file == nullptr) return;
-  for (uint64_t ns : log.times)
-    std::fprintf(log.file, "%llu\n", static_cast<unsigned long long>(ns));
-  std::fclose(log.file);
-  log.file = nullptr;
+  if (g_log.file == nullptr) return;
+  for (uint64_t ns : g_log.times)
+    std::fprintf(g_log.file, "%llu\n", static_cast<unsigned long long>(ns));
+  std::fclose(g_log.file);
+  g_log.file = nullptr;
 }
 
 }  // namespace pc::window

@@ -40,16 +40,16 @@ struct ScreenState {
   bool dirty = true;              // all of the picture is to be drawn again
   int event_fd = -1;              // the X server connection, when the window is on X11
 };
-ScreenState screen;
+ScreenState g_screen;
 
 void DestroyWindow() {
-  if (screen.painter) screen.painter->Drop();
-  screen.painter = nullptr;
-  if (screen.window) SDL_DestroyWindow(screen.window);
-  screen.window = nullptr;
-  screen.picture_size = {0, 0};
+  if (g_screen.painter) g_screen.painter->Drop();
+  g_screen.painter = nullptr;
+  if (g_screen.window) SDL_DestroyWindow(g_screen.window);
+  g_screen.window = nullptr;
+  g_screen.picture_size = {0, 0};
   // Events of the window that is gone must not reach the next one.
-  if (screen.started) {
+  if (g_screen.started) {
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
@@ -74,23 +74,23 @@ Size WindowSizeFor(int picture_width) {
 }
 
 void ApplyCursor() {
-  SDL_ShowCursor(screen.fullscreen ? SDL_DISABLE : SDL_ENABLE);
-  screen.cursor_due = false;
+  SDL_ShowCursor(g_screen.fullscreen ? SDL_DISABLE : SDL_ENABLE);
+  g_screen.cursor_due = false;
 }
 
 void ApplyCursorWhenDue() {
-  if (screen.cursor_due) ApplyCursor();
+  if (g_screen.cursor_due) ApplyCursor();
 }
 
 // A renderer on the GPU, or none where drawing straight into the window's
 // surface does the same work with less of it, or SDL's software renderer
 // where there is no surface to draw into. Null when none can be had.
 const ScreenPainter* MakePainter() {
-  if (SDL_Renderer* renderer = ChooseRenderer(screen.window, screen.desktop.gl_may_be_fast)) {
+  if (SDL_Renderer* renderer = ChooseRenderer(g_screen.window, g_screen.desktop.gl_may_be_fast)) {
     return StartRenderer(renderer);
   }
-  if (const ScreenPainter* surface = StartSurface(screen.window)) return surface;
-  if (SDL_Renderer* renderer = SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_SOFTWARE)) {
+  if (const ScreenPainter* surface = StartSurface(g_screen.window)) return surface;
+  if (SDL_Renderer* renderer = SDL_CreateRenderer(g_screen.window, -1, SDL_RENDERER_SOFTWARE)) {
     return StartRenderer(renderer);
   }
   return nullptr;
@@ -98,8 +98,8 @@ const ScreenPainter* MakePainter() {
 
 bool CreateWindow(Size picture) {
   const detail::WindowSettings& settings = detail::GetWindowSettings();
-  if (!screen.fullscreen_known) screen.fullscreen = settings.fullscreen;
-  screen.fullscreen_known = true;
+  if (!g_screen.fullscreen_known) g_screen.fullscreen = settings.fullscreen;
+  g_screen.fullscreen_known = true;
   const Size size = WindowSizeFor(picture.width);
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   SDL_Rect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height};
@@ -107,32 +107,32 @@ bool CreateWindow(Size picture) {
   // display's size, which a window manager is asked to keep full screen.
   // SDL's own full screen waits for a manager's answer (a bare server gives
   // none) and draws for the size it asked for, whatever it got.
-  const bool own_full_screen = screen.fullscreen && screen.desktop.x11;
+  const bool own_full_screen = g_screen.fullscreen && g_screen.desktop.x11;
   if (own_full_screen) {
     place = DisplayBounds(0);
     flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
-  } else if (screen.fullscreen) {
+  } else if (g_screen.fullscreen) {
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   }
-  screen.window =
+  g_screen.window =
       SDL_CreateWindow(settings.title.c_str(), place.x, place.y, place.w, place.h, flags);
-  if (!screen.window) return false;
-  screen.painter = MakePainter();  // (a GL renderer may have made the window again)
-  if (!screen.painter) return false;
+  if (!g_screen.window) return false;
+  g_screen.painter = MakePainter();  // (a GL renderer may have made the window again)
+  if (!g_screen.painter) return false;
   if (own_full_screen) {
-    if (screen.desktop.wm_full_screen) AskFullScreen(screen.window, true, false);
-    SDL_ShowWindow(screen.window);
+    if (g_screen.desktop.wm_full_screen) AskFullScreen(g_screen.window, true, false);
+    SDL_ShowWindow(g_screen.window);
   }
-  screen.painter->Shown();
+  g_screen.painter->Shown();
   // Hiding the pointer makes X look for a themed replacement of the blank
   // cursor in the icon themes' files: after the first picture, not before.
-  screen.cursor_due = true;
-  screen.event_fd = -1;
+  g_screen.cursor_due = true;
+  g_screen.event_fd = -1;
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo wm;
   SDL_VERSION(&wm.version);
-  if (SDL_GetWindowWMInfo(screen.window, &wm) && wm.subsystem == SDL_SYSWM_X11) {
-    screen.event_fd = ConnectionNumber(wm.info.x11.display);
+  if (SDL_GetWindowWMInfo(g_screen.window, &wm) && wm.subsystem == SDL_SYSWM_X11) {
+    g_screen.event_fd = ConnectionNumber(wm.info.x11.display);
   }
 #endif
   return true;
@@ -157,7 +157,7 @@ bool ScreenStart() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
-  screen.desktop = DescribeX11Desktop();
+  g_screen.desktop = DescribeX11Desktop();
   SDL_StopTextInput();  // keys come as key events; no input method in between
   // Events the PC has no use for should not even wake a sleep.
   for (Uint32 type :
@@ -165,94 +165,95 @@ bool ScreenStart() {
         SDL_TEXTEDITING, SDL_FINGERDOWN, SDL_FINGERUP, SDL_FINGERMOTION}) {
     SDL_EventState(type, SDL_IGNORE);
   }
-  screen.started = true;
+  g_screen.started = true;
   return true;
 }
 
 void ScreenStop() {
   DestroyWindow();
-  if (screen.started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  screen.started = false;
+  if (g_screen.started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  g_screen.started = false;
 }
 
 void ScreenShow(const detail::Picture& picture) {
-  if (!screen.started) return;
+  if (!g_screen.started) return;
   if (picture.width <= 0 || picture.height <= 0 || !picture.pixels) {
     DestroyWindow();
     return;
   }
   const Size size{picture.width, picture.height};
-  if (!screen.window) {
-    if (screen.failed) return;
+  if (!g_screen.window) {
+    if (g_screen.failed) return;
     if (!CreateWindow(size)) {
       std::fprintf(stderr, "pc: no window: %s\n", SDL_GetError());
       DestroyWindow();
-      screen.failed = true;  // not again at every retrace
+      g_screen.failed = true;  // not again at every retrace
       return;
     }
-    screen.dirty = true;
+    g_screen.dirty = true;
   }
-  if (size.width != screen.picture_size.width || size.height != screen.picture_size.height) {
-    screen.painter->Settle();  // a new size, a new surface
-    if (screen.picture_size.width != 0 && !screen.fullscreen) {
+  if (size.width != g_screen.picture_size.width || size.height != g_screen.picture_size.height) {
+    g_screen.painter->Settle();  // a new size, a new surface
+    if (g_screen.picture_size.width != 0 && !g_screen.fullscreen) {
       const Size window = WindowSizeFor(size.width);
-      SDL_SetWindowSize(screen.window, window.width, window.height);
+      SDL_SetWindowSize(g_screen.window, window.width, window.height);
     }
-    if (!screen.painter->Resize(size)) return;
-    screen.picture_size = size;
-    screen.dirty = true;
+    if (!g_screen.painter->Resize(size)) return;
+    g_screen.picture_size = size;
+    g_screen.dirty = true;
   }
-  const bool drawn = screen.painter->Show(picture, screen.dirty);
-  screen.dirty = false;
+  const bool drawn = g_screen.painter->Show(picture, g_screen.dirty);
+  g_screen.dirty = false;
   if (drawn) ApplyCursorWhenDue();
 }
 
 bool ScreenIsOpen() {
-  return screen.window != nullptr;
+  return g_screen.window != nullptr;
 }
 
 int ScreenEventDescriptor() {
-  return screen.window ? screen.event_fd : -1;
+  return g_screen.window ? g_screen.event_fd : -1;
 }
 
 uint32_t ScreenWindowId() {
-  return screen.window ? SDL_GetWindowID(screen.window) : 0;
+  return g_screen.window ? SDL_GetWindowID(g_screen.window) : 0;
 }
 
 void ScreenRedraw() {
-  if (screen.window && screen.painter->Redraw()) screen.dirty = false;
+  if (g_screen.window && g_screen.painter->Redraw()) g_screen.dirty = false;
 }
 
 bool ScreenIsFullscreen() {
-  return ScreenIsOpen() && screen.fullscreen;
+  return ScreenIsOpen() && g_screen.fullscreen;
 }
 
 void ScreenToggleFullscreen() {
-  if (!screen.window) return;
-  screen.painter->Settle();  // SDL may give the window a new surface
-  screen.fullscreen = !screen.fullscreen;
-  if (!screen.desktop.x11) {
-    SDL_SetWindowFullscreen(screen.window, screen.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  } else if (screen.fullscreen) {
-    SDL_SetWindowBordered(screen.window, SDL_FALSE);
-    if (screen.desktop.wm_full_screen) {
-      AskFullScreen(screen.window, true, true);
+  if (!g_screen.window) return;
+  g_screen.painter->Settle();  // SDL may give the window a new surface
+  g_screen.fullscreen = !g_screen.fullscreen;
+  if (!g_screen.desktop.x11) {
+    SDL_SetWindowFullscreen(g_screen.window,
+                            g_screen.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  } else if (g_screen.fullscreen) {
+    SDL_SetWindowBordered(g_screen.window, SDL_FALSE);
+    if (g_screen.desktop.wm_full_screen) {
+      AskFullScreen(g_screen.window, true, true);
     } else {
-      const SDL_Rect bounds = DisplayBounds(SDL_GetWindowDisplayIndex(screen.window));
-      SDL_SetWindowPosition(screen.window, bounds.x, bounds.y);
-      SDL_SetWindowSize(screen.window, bounds.w, bounds.h);
+      const SDL_Rect bounds = DisplayBounds(SDL_GetWindowDisplayIndex(g_screen.window));
+      SDL_SetWindowPosition(g_screen.window, bounds.x, bounds.y);
+      SDL_SetWindowSize(g_screen.window, bounds.w, bounds.h);
     }
   } else {
-    if (screen.desktop.wm_full_screen) AskFullScreen(screen.window, false, true);
-    const int display = std::max(SDL_GetWindowDisplayIndex(screen.window), 0);
-    const Size size = WindowSizeFor(screen.picture_size.width);
-    SDL_SetWindowBordered(screen.window, SDL_TRUE);
-    SDL_SetWindowSize(screen.window, size.width, size.height);
-    SDL_SetWindowPosition(screen.window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+    if (g_screen.desktop.wm_full_screen) AskFullScreen(g_screen.window, false, true);
+    const int display = std::max(SDL_GetWindowDisplayIndex(g_screen.window), 0);
+    const Size size = WindowSizeFor(g_screen.picture_size.width);
+    SDL_SetWindowBordered(g_screen.window, SDL_TRUE);
+    SDL_SetWindowSize(g_screen.window, size.width, size.height);
+    SDL_SetWindowPosition(g_screen.window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
                           SDL_WINDOWPOS_CENTERED_DISPLAY(display));
   }
   ApplyCursor();
-  screen.dirty = true;
+  g_screen.dirty = true;
 }
 
 }  // namespace pc::window

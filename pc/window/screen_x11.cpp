@@ -24,12 +24,12 @@ namespace pc::window {
 #if defined(PC_X11)
 namespace {
 
-Display* trapped_display = nullptr;
-int (*previous_handler)(Display*, XErrorEvent*) = nullptr;
-int trapped_errors = 0;
+Display* g_trapped_display = nullptr;
+int (*g_previous_handler)(Display*, XErrorEvent*) = nullptr;
+int g_trapped_errors = 0;
 
 int CountError(Display*, XErrorEvent*) {
-  ++trapped_errors;
+  ++g_trapped_errors;
   return 0;
 }
 
@@ -167,18 +167,18 @@ void TrapX11Errors(SDL_Window* window) {
   SDL_SysWMinfo wm;
   SDL_VERSION(&wm.version);
   const bool on_x11 = SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11;
-  trapped_display = on_x11 ? wm.info.x11.display : nullptr;
-  if (trapped_display) XSync(trapped_display, False);  // earlier errors are not ours to hide
-  trapped_errors = 0;
-  previous_handler = XSetErrorHandler(CountError);
+  g_trapped_display = on_x11 ? wm.info.x11.display : nullptr;
+  if (g_trapped_display) XSync(g_trapped_display, False);  // earlier errors are not ours to hide
+  g_trapped_errors = 0;
+  g_previous_handler = XSetErrorHandler(CountError);
 }
 
 int UntrapX11Errors() {
-  if (trapped_display) XSync(trapped_display, False);
-  XSetErrorHandler(previous_handler);
-  previous_handler = nullptr;
-  trapped_display = nullptr;
-  return trapped_errors;
+  if (g_trapped_display) XSync(g_trapped_display, False);
+  XSetErrorHandler(g_previous_handler);
+  g_previous_handler = nullptr;
+  g_trapped_display = nullptr;
+  return g_trapped_errors;
 }
 
 #else

@@ -26,23 +26,23 @@ struct TerminalState {
   TerminalParser parser;
   uint64_t escape_deadline = UINT64_MAX;
 };
-TerminalState terminal;
+TerminalState g_terminal;
 
 // Written once before raw mode is entered, read by signal handlers.
-struct termios saved_settings;
-std::atomic<bool> raw_active{false};
+struct termios g_saved_settings;
+std::atomic<bool> g_raw_active{false};
 
 void RestoreSettings() {
-  if (raw_active.exchange(false)) tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
+  if (g_raw_active.exchange(false)) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_settings);
 }
 
 void EnterRaw() {
-  struct termios raw = saved_settings;
+  struct termios raw = g_saved_settings;
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
   raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) raw_active.store(true);
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) g_raw_active.store(true);
 }
 
 void OnFatalSignal(int signal_number) {
@@ -52,7 +52,7 @@ void OnFatalSignal(int signal_number) {
 }
 
 void OnStop(int) {
-  const bool was_raw = raw_active.load();
+  const bool was_raw = g_raw_active.load();
   RestoreSettings();
   raise(SIGSTOP);
   if (was_raw) EnterRaw();  // continued: raw again
@@ -76,16 +76,16 @@ void InstallIfDefault(int signal_number, void (*handler)(int), int flags) {
 // goes only where the signal still has its default action, so the layer's
 // SIGINT/SIGTERM handling and a sanitizer's handlers stay as they are.
 void Start() {
-  terminal.started = true;
+  g_terminal.started = true;
   if (fcntl(STDIN_FILENO, F_GETFD) == -1) {
-    terminal.ended = true;  // no standard input at all: ended from the start
+    g_terminal.ended = true;  // no standard input at all: ended from the start
     return;
   }
-  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_settings) != 0) return;
+  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &g_saved_settings) != 0) return;
   // A process in the background can neither take the terminal nor read it
   // (it would be stopped): for it the terminal has no keys, as at its end.
   if (tcgetpgrp(STDIN_FILENO) != getpgrp()) {
-    terminal.ended = true;
+    g_terminal.ended = true;
     return;
   }
   for (int signal_number : {SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
@@ -99,8 +99,8 @@ void Start() {
 }  // namespace
 
 bool ReadTerminal(uint64_t now, std::vector<TerminalKey>* keys) {
-  if (!terminal.started) Start();
-  while (!terminal.ended) {
+  if (!g_terminal.started) Start();
+  while (!g_terminal.ended) {
     struct pollfd ready {
       STDIN_FILENO, POLLIN, 0
     };
@@ -109,26 +109,27 @@ bool ReadTerminal(uint64_t now, std::vector<TerminalKey>* keys) {
     const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) break;
     if (got <= 0) {
-      terminal.ended = true;
+      g_terminal.ended = true;
       break;
     }
-    FeedTerminal(&terminal.parser, bytes, static_cast<size_t>(got), keys);
-    terminal.escape_deadline = UINT64_MAX;
-    if (!terminal.parser.pending.empty()) terminal.escape_deadline = now + kEscapeDelayNs;
+    FeedTerminal(&g_terminal.parser, bytes, static_cast<size_t>(got), keys);
+    g_terminal.escape_deadline = UINT64_MAX;
+    if (!g_terminal.parser.pending.empty()) g_terminal.escape_deadline = now + kEscapeDelayNs;
   }
-  if (!terminal.parser.pending.empty() && (terminal.ended || now >= terminal.escape_deadline)) {
-    FlushTerminal(&terminal.parser, keys);
-    terminal.escape_deadline = UINT64_MAX;
+  if (!g_terminal.parser.pending.empty() &&
+      (g_terminal.ended || now >= g_terminal.escape_deadline)) {
+    FlushTerminal(&g_terminal.parser, keys);
+    g_terminal.escape_deadline = UINT64_MAX;
   }
-  return !terminal.ended;
+  return !g_terminal.ended;
 }
 
 int TerminalDescriptor() {
-  return terminal.started && !terminal.ended ? STDIN_FILENO : -1;
+  return g_terminal.started && !g_terminal.ended ? STDIN_FILENO : -1;
 }
 
 uint64_t TerminalEscapeDeadline() {
-  return terminal.escape_deadline;
+  return g_terminal.escape_deadline;
 }
 
 void RestoreTerminal() {

@@ -62,7 +62,7 @@ struct BackendState {
   uint64_t paused_ns = 0;        // host time the PC spent suspended before
   uint64_t suspended_since = 0;  // monotonic, while suspended
 };
-BackendState state;
+BackendState g_state;
 
 uint64_t Monotonic() {
   struct timespec now {};
@@ -72,28 +72,28 @@ uint64_t Monotonic() {
 }
 
 uint64_t Now() {
-  if (state.suspended) return state.suspended_at;
-  return Monotonic() - state.start - state.paused_ns;
+  if (g_state.suspended) return g_state.suspended_at;
+  return Monotonic() - g_state.start - g_state.paused_ns;
 }
 
 void ShowTitle() {
   if (SDL_Window* window = SDL_GetWindowFromID(ScreenWindowId())) {
     const std::string& title = detail::GetWindowSettings().title;
-    SDL_SetWindowTitle(window, state.suspended ? (title + " (paused)").c_str() : title.c_str());
+    SDL_SetWindowTitle(window, g_state.suspended ? (title + " (paused)").c_str() : title.c_str());
   }
 }
 
 // Suspends or resumes the PC as the window was left or came back.
 void FollowWindow() {
   const bool suspend = detail::GetSettings().focus_pause && WindowLeft();
-  if (suspend == state.suspended) return;
+  if (suspend == g_state.suspended) return;
   if (suspend) {
-    state.suspended_at = Now();
-    state.suspended_since = Monotonic();
+    g_state.suspended_at = Now();
+    g_state.suspended_since = Monotonic();
   } else {
-    state.paused_ns += Monotonic() - state.suspended_since;
+    g_state.paused_ns += Monotonic() - g_state.suspended_since;
   }
-  state.suspended = suspend;
+  g_state.suspended = suspend;
   AudioSuspend(suspend);
   ShowTitle();
 }
@@ -145,8 +145,8 @@ bool TakeTerminalInput(uint64_t now, bool waiting_for_key) {
   const bool open = ReadTerminal(now, &keys);
   for (const TerminalKey& key : keys) SendTerminalKey(key);
   bool delivered = !keys.empty();
-  if (!open && (!state.ended_esc_sent || (waiting_for_key && !delivered))) {
-    state.ended_esc_sent = true;
+  if (!open && (!g_state.ended_esc_sent || (waiting_for_key && !delivered))) {
+    g_state.ended_esc_sent = true;
     SendEsc();
     delivered = true;
   }
@@ -155,7 +155,7 @@ bool TakeTerminalInput(uint64_t now, bool waiting_for_key) {
 
 // Everything that arrived: window events, a due repeat, the terminal.
 bool TakeInput(uint64_t now, bool waiting_for_key) {
-  state.last_events = Monotonic();
+  g_state.last_events = Monotonic();
   if (ScreenIsOpen()) {
     bool delivered = HandleWindowEvents(now);
     FollowWindow();
@@ -166,7 +166,7 @@ bool TakeInput(uint64_t now, bool waiting_for_key) {
   // Keys held when the window went away go up now; the terminal has no
   // releases of its own to send for them.
   bool delivered = ReleaseHeldKeys();
-  if (state.terminal_wanted) delivered |= TakeTerminalInput(now, waiting_for_key);
+  if (g_state.terminal_wanted) delivered |= TakeTerminalInput(now, waiting_for_key);
   return delivered;
 }
 
@@ -187,7 +187,7 @@ void WaitPiece(uint64_t now, uint64_t until) {
         return;
       }
     }
-  } else if (state.terminal_wanted) {
+  } else if (g_state.terminal_wanted) {
     fd = TerminalDescriptor();
   }
   struct pollfd ready {
@@ -198,7 +198,7 @@ void WaitPiece(uint64_t now, uint64_t until) {
 }
 
 bool Open() {
-  state.start = Monotonic();
+  g_state.start = Monotonic();
   PacingLogOpen();
   if (!ScreenStart()) {
     std::fflush(stdout);
@@ -220,11 +220,11 @@ void Sleep(uint64_t deadline, bool wake_on_input) {
   // unseen until the key), where there is time for it: a short wait (the
   // frame tick) must end on time, and the retrace shows the picture anyway.
   // An unchanged picture costs one comparison.
-  if (ScreenIsOpen() &&
-      (deadline == detail::kForever || deadline > Now() + 2 * state.present_cost + kEventCheckNs)) {
+  if (ScreenIsOpen() && (deadline == detail::kForever ||
+                         deadline > Now() + 2 * g_state.present_cost + kEventCheckNs)) {
     Present();
   }
-  if (wake_on_input && !ScreenIsOpen()) state.terminal_wanted = true;
+  if (wake_on_input && !ScreenIsOpen()) g_state.terminal_wanted = true;
   // The pads come once the window stands and the program waits: their start
   // costs the first picture nothing.
   if (ScreenIsOpen()) GamepadsStart();
@@ -234,7 +234,7 @@ void Sleep(uint64_t deadline, bool wake_on_input) {
     const bool delivered = TakeInput(now, waiting_for_key);
     if (delivered && wake_on_input) return;
     if (detail::CloseRequested()) return;
-    if (state.suspended) {
+    if (g_state.suspended) {
       // No time passes: only the window's return (or a close) ends this.
       const uint64_t host = Monotonic();
       WaitPiece(host, host + kLongestPieceNs);
@@ -252,20 +252,20 @@ void Sleep(uint64_t deadline, bool wake_on_input) {
 void Present() {
   const uint64_t start = Now();
   ScreenShow(detail::VisiblePicture());
-  state.presented_at = Now();
-  state.present_cost = state.presented_at - start;
-  state.presented_retrace = detail::RetraceAt(state.presented_at);
+  g_state.presented_at = Now();
+  g_state.present_cost = g_state.presented_at - start;
+  g_state.presented_retrace = detail::RetraceAt(g_state.presented_at);
 }
 
 void Poll() {
   const uint64_t now = Now();
-  if (!ScreenIsOpen()) state.terminal_wanted = true;
-  if (Monotonic() - state.last_events >= kEventCheckNs) TakeInput(now, false);
+  if (!ScreenIsOpen()) g_state.terminal_wanted = true;
+  if (Monotonic() - g_state.last_events >= kEventCheckNs) TakeInput(now, false);
   // A busy program (a big picture being decoded) still shows its progress,
   // once a retrace, unless showing costs so much (a large picture on a slow
   // renderer) that it would take more than a fifth of the program's time.
-  if (ScreenIsOpen() && detail::RetraceAt(now) != state.presented_retrace &&
-      now - state.presented_at >= 4 * state.present_cost) {
+  if (ScreenIsOpen() && detail::RetraceAt(now) != g_state.presented_retrace &&
+      now - g_state.presented_at >= 4 * g_state.present_cost) {
     Present();
   }
 }

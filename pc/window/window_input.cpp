@@ -57,16 +57,17 @@ struct InputState {
   bool x_press_held_elsewhere = false;
   WindowChoices choices;
 };
-InputState input;
+InputState g_input;
 
 bool Down(detail::Key key) {
-  return input.keyboard[key] == kDown || input.pad_holds[key] > 0;
+  return g_input.keyboard[key] == kDown || g_input.pad_holds[key] > 0;
 }
 
 bool AltHeld() {
   static const detail::Key left = detail::KeyFromName("LAlt");
   static const detail::Key right = detail::KeyFromName("RAlt");
-  return (left >= 0 && input.keyboard[left] != kUp) || (right >= 0 && input.keyboard[right] != kUp);
+  return (left >= 0 && g_input.keyboard[left] != kUp) ||
+         (right >= 0 && g_input.keyboard[right] != kUp);
 }
 
 bool IsEnter(SDL_Scancode code) {
@@ -79,9 +80,9 @@ bool SendChange(detail::Key key, bool was_down, uint64_t now) {
   const bool down = Down(key);
   if (down == was_down) return false;
   if (down) {
-    RepeatPressed(&input.repeat, key, now);
+    RepeatPressed(&g_input.repeat, key, now);
   } else {
-    RepeatReleased(&input.repeat, key);
+    RepeatReleased(&g_input.repeat, key);
   }
   detail::DeliverKey(key, down);
   return true;
@@ -105,17 +106,17 @@ bool InFullScreen() {
 // A new window (or none) starts with the focus undecided and nothing held.
 void NoteWindow() {
   const uint32_t id = ScreenWindowId();
-  if (id == input.window) return;
-  input.window = id;
-  input.focus_lost = input.minimised = input.after_focus = false;
-  std::fill(std::begin(input.x_seen_down), std::end(input.x_seen_down), false);
-  std::fill(std::begin(input.x_held_elsewhere), std::end(input.x_held_elsewhere), false);
-  input.x_press = 0;
-  input.x_press_held_elsewhere = false;
-  if (id != 0 && input.choices.opening_scale == 0 && !InFullScreen()) {
+  if (id == g_input.window) return;
+  g_input.window = id;
+  g_input.focus_lost = g_input.minimised = g_input.after_focus = false;
+  std::fill(std::begin(g_input.x_seen_down), std::end(g_input.x_seen_down), false);
+  std::fill(std::begin(g_input.x_held_elsewhere), std::end(g_input.x_held_elsewhere), false);
+  g_input.x_press = 0;
+  g_input.x_press_held_elsewhere = false;
+  if (id != 0 && g_input.choices.opening_scale == 0 && !InFullScreen()) {
     int width = 0, height = 0;
     SDL_GetWindowSize(Window(), &width, &height);
-    input.choices.opening_scale = NearestScale({width, height});
+    g_input.choices.opening_scale = NearestScale({width, height});
   }
 }
 
@@ -127,7 +128,7 @@ bool HandleKey(const SDL_KeyboardEvent& event, uint64_t now, bool held_from_befo
   if (event.type == SDL_KEYDOWN) {
     if (event.repeat) return false;  // the PC keyboard repeats by itself
     if (held_from_before) {
-      if (key >= 0 && input.keyboard[key] == kUp) input.keyboard[key] = kHeldFromBefore;
+      if (key >= 0 && g_input.keyboard[key] == kUp) g_input.keyboard[key] = kHeldFromBefore;
       return false;
     }
     if (code == SDL_SCANCODE_F12) {
@@ -137,25 +138,25 @@ bool HandleKey(const SDL_KeyboardEvent& event, uint64_t now, bool held_from_befo
       return false;
     }
     if (IsEnter(code) && AltHeld()) {
-      input.swallow_enter = true;
+      g_input.swallow_enter = true;
       ScreenToggleFullscreen();
-      input.choices.fullscreen_toggled = true;
-      input.choices.fullscreen = InFullScreen();
+      g_input.choices.fullscreen_toggled = true;
+      g_input.choices.fullscreen = InFullScreen();
       return false;
     }
-    if (key < 0 || input.keyboard[key] == kDown) return false;
+    if (key < 0 || g_input.keyboard[key] == kDown) return false;
     const bool was_down = Down(key);
-    input.keyboard[key] = kDown;
+    g_input.keyboard[key] = kDown;
     return SendChange(key, was_down, now);
   }
   if (code == SDL_SCANCODE_F12) return false;
-  if (IsEnter(code) && input.swallow_enter) {
-    input.swallow_enter = false;
+  if (IsEnter(code) && g_input.swallow_enter) {
+    g_input.swallow_enter = false;
     return false;
   }
   if (key < 0) return false;
   const bool was_down = Down(key);
-  input.keyboard[key] = kUp;  // held from before: its release is the layer's alone
+  g_input.keyboard[key] = kUp;  // held from before: its release is the layer's alone
   return SendChange(key, was_down, now);
 }
 
@@ -166,24 +167,24 @@ bool HandleWindowEvent(const SDL_WindowEvent& event) {
       detail::DeliverClose();
       return true;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-      input.focus_lost = true;
+      g_input.focus_lost = true;
       // Its releases will go to another window.
-      std::fill(std::begin(input.x_seen_down), std::end(input.x_seen_down), false);
+      std::fill(std::begin(g_input.x_seen_down), std::end(g_input.x_seen_down), false);
       return ReleaseHeldKeys();
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-      input.focus_lost = false;
+      g_input.focus_lost = false;
       return false;
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
-      input.minimised = true;
+      g_input.minimised = true;
       return false;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_SHOWN:
-      input.minimised = false;
+      g_input.minimised = false;
       return false;
     case SDL_WINDOWEVENT_RESIZED:
-      if (!InFullScreen()) input.choices.scale = NearestScale({event.data1, event.data2});
+      if (!InFullScreen()) g_input.choices.scale = NearestScale({event.data1, event.data2});
       return false;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -196,25 +197,25 @@ bool HandleWindowEvent(const SDL_WindowEvent& event) {
 
 // The X events behind SDL's: true for a keymap notice.
 bool HandleSystemEvent(const SDL_SysWMmsg* message) {
-  input.x_press = 0;
-  input.x_press_held_elsewhere = false;
+  g_input.x_press = 0;
+  g_input.x_press_held_elsewhere = false;
 #if defined(SDL_VIDEO_DRIVER_X11)
   if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return false;
   const XEvent& x = message->msg.x11.event;
   if (x.type == KeyPress || x.type == KeyRelease) {
     const unsigned code = x.xkey.keycode % kXKeys;
     if (x.type == KeyPress) {
-      input.x_press = code;
-      input.x_press_held_elsewhere = input.x_held_elsewhere[code];
+      g_input.x_press = code;
+      g_input.x_press_held_elsewhere = g_input.x_held_elsewhere[code];
     } else {
-      input.x_seen_down[code] = false;
-      input.x_held_elsewhere[code] = false;
+      g_input.x_seen_down[code] = false;
+      g_input.x_held_elsewhere[code] = false;
     }
   } else if (x.type == KeymapNotify) {
     // Byte n holds the keys 8n to 8n + 7; the first byte is not sent.
     for (int code = 8; code < kXKeys; ++code) {
       const bool down = ((x.xkeymap.key_vector[code / 8] >> (code % 8)) & 1) != 0;
-      input.x_held_elsewhere[code] = down && !input.x_seen_down[code];
+      g_input.x_held_elsewhere[code] = down && !g_input.x_seen_down[code];
     }
     return true;
   }
@@ -235,13 +236,13 @@ bool HandleWindowEvents(uint64_t now) {
     switch (event.type) {
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
-        const bool held = input.after_focus || input.x_press_held_elsewhere;
-        if (event.type == SDL_KEYDOWN && input.x_press != 0)
-          input.x_seen_down[input.x_press] = true;
-        input.x_press = 0;
-        input.x_press_held_elsewhere = false;
+        const bool held = g_input.after_focus || g_input.x_press_held_elsewhere;
+        if (event.type == SDL_KEYDOWN && g_input.x_press != 0)
+          g_input.x_seen_down[g_input.x_press] = true;
+        g_input.x_press = 0;
+        g_input.x_press_held_elsewhere = false;
         delivered |= HandleKey(event.key, now, held);
-        after_focus = input.after_focus && event.type == SDL_KEYDOWN;
+        after_focus = g_input.after_focus && event.type == SDL_KEYDOWN;
         break;
       }
       case SDL_WINDOWEVENT:
@@ -261,30 +262,30 @@ bool HandleWindowEvents(uint64_t now) {
       default:
         break;  // SDL_QUIT follows the window's close event; the close is already seen
     }
-    input.after_focus = after_focus;
+    g_input.after_focus = after_focus;
   }
   return delivered;
 }
 
 bool SendDueRepeat(uint64_t now) {
-  const detail::Key key = RepeatDue(&input.repeat, now);
+  const detail::Key key = RepeatDue(&g_input.repeat, now);
   if (key < 0) return false;
   detail::DeliverKey(key, true);
   return true;
 }
 
 uint64_t NextRepeatTime() {
-  return RepeatDeadline(input.repeat);
+  return RepeatDeadline(g_input.repeat);
 }
 
 bool ReleaseHeldKeys() {
-  input.repeat.key = -1;
-  input.swallow_enter = false;
+  g_input.repeat.key = -1;
+  g_input.swallow_enter = false;
   bool any = false;
   for (detail::Key key = 0; key < detail::kKeyCount; ++key) {
     const bool was_down = Down(key);
-    input.keyboard[key] = kUp;
-    input.pad_holds[key] = 0;
+    g_input.keyboard[key] = kUp;
+    g_input.pad_holds[key] = 0;
     if (!was_down) continue;
     detail::DeliverKey(key, false);
     any = true;
@@ -296,7 +297,7 @@ bool ReleaseHeldKeys() {
 bool PadKey(detail::Key key, bool down, uint64_t now) {
   if (key < 0 || key >= detail::kKeyCount) return false;
   const bool was_down = Down(key);
-  uint8_t& holds = input.pad_holds[key];
+  uint8_t& holds = g_input.pad_holds[key];
   if (down) {
     ++holds;
   } else if (holds > 0) {
@@ -306,11 +307,11 @@ bool PadKey(detail::Key key, bool down, uint64_t now) {
 }
 
 bool WindowLeft() {
-  return ScreenIsOpen() && (input.focus_lost || input.minimised);
+  return ScreenIsOpen() && (g_input.focus_lost || g_input.minimised);
 }
 
 const WindowChoices& GetWindowChoices() {
-  return input.choices;
+  return g_input.choices;
 }
 
 }  // namespace pc::window
