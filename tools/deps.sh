@@ -15,6 +15,8 @@ if [ "${1:-build}" = ci ]; then
   want="$want xvfb xdotool imagemagick giflib-tools x11-apps tmux libclang-rt-14-dev desktop-file-utils faketime openbox"
   want="$want lintian appstream"
   want="$want feh"
+  # tools/check_headers.py
+  want="$want python3 universal-ctags"
 fi
 missing=""
 for p in $want; do
