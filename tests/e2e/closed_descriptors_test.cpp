@@ -3,7 +3,6 @@
 // write (snapshots, the score table) receive none of their output, and the
 // ends and exit codes are the usual ones.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 
@@ -13,43 +12,39 @@ namespace {
 
 constexpr int kClosed[] = {0, 1, 2};
 
-e2e::RunResult RunWithClosed(const std::string& program, int closed,
-                             const std::vector<std::string>& args, const std::string& dir,
-                             const std::string& keys) {
-  e2e::WriteFile(dir + "/keys", keys);
-  e2e::RunOptions options;
+support::RunResult RunWithClosed(const std::string& program, int closed,
+                                 const std::vector<std::string>& args, const std::string& dir,
+                                 const std::string& keys) {
+  support::RunOptions options;
   options.args = args;
-  options.working_dir = dir;
   options.closed_descriptor = closed;
   options.timeout_seconds = 60;
-  options.env = {{"PCHOST_VIDEO", "headless"},
-                 {"PCHOST_KEYS", dir + "/keys"},
-                 {"PCHOST_SNAPSHOT", dir + "/snap-"},
-                 {"PCHOST_SNAPSHOT_EXIT", "exit"}};
-  return e2e::RunProgram(kwtest::Program(program), options);
+  options.env = {{"PCHOST_SNAPSHOT_EXIT", "exit"}};
+  return support::RunHeadless(support::BuiltProgram(program), dir, keys, options);
 }
 
 TEST(ClosedDescriptors, KwMessageScreenAndPicture) {
   for (const int closed : kClosed) {
     SCOPED_TRACE("descriptor " + std::to_string(closed) + " closed");
-    const std::string dir = kwtest::RunDirs.Make();
+    const std::string dir = kwtest::RunDir();
     // The missing picture's message waits for its key.
-    const e2e::RunResult missing = RunWithClosed("kw", closed, {"nothere"}, dir, "@10 tap Esc\n");
+    const support::RunResult missing =
+        RunWithClosed("kw", closed, {"nothere"}, dir, "@10 tap Esc\n");
     EXPECT_EQ(missing.exit_code, 1) << missing.err;
     EXPECT_EQ(missing.err, "");
     if (closed != 1) {
       EXPECT_NE(missing.out.find("The requestred .gif is not present"), std::string::npos);
     }
-    const std::string exit_screen = e2e::ReadFile(dir + "/snap-exit.txt");
+    const std::string exit_screen = support::ReadFile(dir + "/snap-exit.txt");
     EXPECT_NE(exit_screen.find("The requestred .gif is not present"), std::string::npos);
     // A picture, a snapshot of it, the key's code.
-    e2e::WriteFile(dir + "/pic.gif", kwtest::Fixture("kw_small.gif"));
-    const e2e::RunResult shown =
+    support::WriteFile(dir + "/pic.gif", kwtest::Fixture("kw_small.gif"));
+    const support::RunResult shown =
         RunWithClosed("kw3", closed, {"pic"}, dir, "@20 snap shown\n@30 tap 2\n");
     EXPECT_EQ(shown.exit_code, 2) << shown.err;
     EXPECT_EQ(shown.out + shown.err, "");
-    e2e::IndexedImage image;
-    EXPECT_TRUE(e2e::ReadIndexedPng(dir + "/snap-shown.png", &image));
+    support::IndexedImage image;
+    EXPECT_TRUE(support::ReadIndexedPng(dir + "/snap-shown.png", &image));
     EXPECT_EQ(image.width, 320);
   }
 }
@@ -57,7 +52,7 @@ TEST(ClosedDescriptors, KwMessageScreenAndPicture) {
 TEST(ClosedDescriptors, ExhaustedScriptStillEndsWith124) {
   for (const int closed : kClosed) {
     SCOPED_TRACE("descriptor " + std::to_string(closed) + " closed");
-    const e2e::RunResult run = RunWithClosed("kw", closed, {}, kwtest::RunDirs.Make(), "");
+    const support::RunResult run = RunWithClosed("kw", closed, {}, kwtest::RunDir(), "");
     EXPECT_EQ(run.exit_code, 124);
     EXPECT_EQ(run.err, closed == 2 ? "" : "headless: key script exhausted\n");
   }
@@ -66,12 +61,11 @@ TEST(ClosedDescriptors, ExhaustedScriptStillEndsWith124) {
 TEST(ClosedDescriptors, GameWritesItsTableAndExitScreenWhole) {
   for (const int closed : kClosed) {
     SCOPED_TRACE("descriptor " + std::to_string(closed) + " closed");
-    const std::string dir = kwtest::RunDirs.Make();
-    e2e::WriteFile(dir + "/VORBLIX.EXE", e2e::ReadFile(kwtest::Program("vorblix")));
-    chmod((dir + "/VORBLIX.EXE").c_str(), 0755);
+    const std::string dir = kwtest::RunDir();
+    support::CopyProgram(support::BuiltProgram("vorblix"), dir + "/VORBLIX.EXE");
     // Esc ends the game; held onto the table and released there it is no
     // answer, and Esc pressed again ends the program.
-    const e2e::RunResult run =
+    const support::RunResult run =
         RunWithClosed(dir + "/VORBLIX.EXE", closed, {}, dir,
                       "@20 tap Space\n@60 press Esc\n@80 release Esc\n@90 tap Esc\n");
     EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -79,8 +73,8 @@ TEST(ClosedDescriptors, GameWritesItsTableAndExitScreenWhole) {
     if (closed != 1) {
       EXPECT_NE(run.out.find("VORBLIX version"), std::string::npos) << run.out;
     }
-    EXPECT_EQ(e2e::ReadFile(dir + "/VORBLIX.HIS").size(), 1020u);
-    const std::string exit_screen = e2e::ReadFile(dir + "/snap-exit.txt");
+    EXPECT_EQ(support::ReadFile(dir + "/VORBLIX.HIS").size(), 1020u);
+    const std::string exit_screen = support::ReadFile(dir + "/snap-exit.txt");
     EXPECT_NE(exit_screen.find("This game is freeware!"), std::string::npos);
     const std::string last_line = "\ncursor 1 8\n";
     ASSERT_GE(exit_screen.size(), last_line.size());

@@ -56,8 +56,8 @@ TEST(Quit, CloseRequestRunsTheEndingFromAnyScreen) {
 }
 
 TEST(Quit, CloseDuringTheStartUpDelayLeavesAStoredTableAlone) {
-  const std::string dir = MakeGameFolder();
-  const FolderCleanup cleanup(dir);
+  const auto folder = GameFolder();
+  const std::string& dir = folder->dir;
   std::string stored(1020, '\0');
   for (size_t i = 0; i < stored.size(); ++i) stored[i] = static_cast<char>(i * 7 + 3);
   WriteFile(dir + "/VORBLIX.HIS", stored);

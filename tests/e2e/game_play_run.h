@@ -4,85 +4,65 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
-#include "tests/e2e/game_play_json.h"
-#include "tests/e2e/run_program.h"
+#include "tests/support/files.h"
+#include "tests/support/game_files.h"
+#include "tests/support/png_image.h"
+#include "tests/support/run_program.h"
+#include "tests/support/state_json.h"
 
 namespace e2e::game {
 
-// Removes a run's folder when the last holder lets it go.
-struct FolderCleanup {
-  explicit FolderCleanup(std::string folder) : dir(std::move(folder)) {}
-  ~FolderCleanup() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-  FolderCleanup(const FolderCleanup&) = delete;
-  FolderCleanup& operator=(const FolderCleanup&) = delete;
-  std::string dir;
-};
+namespace json = support::json;
+using support::IndexedImage;
+using support::ReadFile;
+using support::RunResult;
+using support::WriteFile;
+
+// A fresh folder holding a copy of the program (support::PlaceGame); it
+// goes when the last holder lets it go.
+inline std::shared_ptr<support::TempFolder> GameFolder() {
+  auto folder = std::make_shared<support::TempFolder>("e2e");
+  support::PlaceGame(folder->dir);
+  return folder;
+}
 
 struct GameRun {
   std::string dir;  // the folder of the copy, its high-score file and snapshots
   RunResult result;
-  std::shared_ptr<FolderCleanup> cleanup;
+  std::shared_ptr<support::TempFolder> folder;
 };
 
-// A folder holding a copy of the program as VORBLIX.EXE: its score file is
-// then VORBLIX.HIS beside it, whatever the folder's own name holds.
-inline std::string MakeGameFolder() {
-  const std::string dir = MakeTempDir();
-  WriteFile(dir + "/VORBLIX.EXE", ReadFile(std::string(BIN_DIR) + "/vorblix"));
-  chmod((dir + "/VORBLIX.EXE").c_str(), 0755);
-  return dir;
-}
-
 inline RunResult RunIn(const std::string& dir, const std::string& keys, const std::string& clock,
-                       std::vector<std::string> args = {},
-                       std::vector<std::pair<std::string, std::string>> extra_env = {}) {
-  WriteFile(dir + "/run.keys", keys);
-  RunOptions options;
+                       std::vector<std::string> args = {}, support::Environment extra_env = {}) {
+  support::RunOptions options;
   options.args = std::move(args);
-  options.working_dir = dir;
-  options.env = {{"PCHOST_VIDEO", "headless"},
-                 {"PCHOST_CLOCK", clock},
-                 {"PCHOST_KEYS", dir + "/run.keys"},
-                 {"PCHOST_SNAPSHOT", dir + "/snap-"}};
-  for (auto& e : extra_env) {
-    std::erase_if(options.env, [&](const auto& old) { return old.first == e.first; });
-    options.env.push_back(std::move(e));
-  }
-  return RunProgram(dir + "/VORBLIX.EXE", options);
+  options.env = support::Merged({{"PCHOST_CLOCK", clock}}, extra_env);
+  return support::RunHeadless(dir + "/VORBLIX.EXE", dir, keys, options);
 }
 
 inline GameRun RunGame(const std::string& keys, const std::string& clock = "10:00:00.00",
-                       std::vector<std::string> args = {},
-                       std::vector<std::pair<std::string, std::string>> extra_env = {}) {
+                       std::vector<std::string> args = {}, support::Environment extra_env = {}) {
   GameRun run;
-  run.dir = MakeGameFolder();
-  run.cleanup = std::make_shared<FolderCleanup>(run.dir);
+  run.folder = GameFolder();
+  run.dir = run.folder->dir;
   run.result = RunIn(run.dir, keys, clock, std::move(args), std::move(extra_env));
   return run;
 }
 
 // The state the game wrote beside snapshot NAME; an empty object when missing.
 inline json::Value ReadState(const GameRun& run, const std::string& name) {
-  json::Value state;
-  if (!json::Parse(ReadFile(run.dir + "/snap-" + name + ".state.json"), &state)) return {};
-  return state;
+  return json::ReadState(run.dir + "/snap-" + name + ".state.json");
 }
 
 inline IndexedImage ReadSnap(const GameRun& run, const std::string& name) {
   IndexedImage image;
-  ReadIndexedPng(run.dir + "/snap-" + name + ".png", &image);
+  support::ReadIndexedPng(run.dir + "/snap-" + name + ".png", &image);
   return image;
 }
 

@@ -9,26 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/game_play_json.h"
 #include "tests/e2e/game_play_run.h"
-#include "tests/e2e/run_program.h"
+#include "tests/support/game_files.h"
 
 namespace e2e::game {
 namespace {
 
 constexpr const char* kClock = "10:00:00.00";
-
-// A stored table the game never wrote: scrambled nonsense for the names
-// (up to 80 characters of any code, far wider than a row) and -1 for every
-// score, the four bytes of each score being the only plain part of an entry.
-std::string GarbledTableWithScoresOfMinusOne() {
-  std::string file;
-  for (int i = 0; i < 12; ++i) {
-    for (int p = 0; p < 81; ++p) file += static_cast<char>((i * 131 + p * 7 + 3) & 0xFF);
-    file += std::string(4, '\xFF');
-  }
-  return file;
-}
 
 // The first game: instructions away, every block dropped (repeated Space
 // makes) until the column is nearly full, the last blocks falling on their
@@ -150,26 +137,21 @@ int RowY(int j) {
 
 class ScoresTable : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = MakeGameFolder();
-    WriteFile(dir_ + "/VORBLIX.HIS", GarbledTableWithScoresOfMinusOne());
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { WriteFile(dir_ + "/VORBLIX.HIS", support::GarbledTableOfMinusOnes()); }
   IndexedImage Snap(const std::string& name) const {
     IndexedImage image;
-    EXPECT_TRUE(ReadIndexedPng(dir_ + "/snap-" + name + ".png", &image)) << name;
+    EXPECT_TRUE(support::ReadIndexedPng(dir_ + "/snap-" + name + ".png", &image)) << name;
     return image;
   }
   // The screen the game said it showed at snapshot name.
   std::string ScreenAt(const std::string& name) const {
-    json::Value state;
-    if (!json::Parse(ReadFile(dir_ + "/snap-" + name + ".state.json"), &state)) return "";
-    return state["screen"].text;
+    return json::ReadState(dir_ + "/snap-" + name + ".state.json")["screen"].text;
   }
   RunResult Run(const std::string& keys) {
     return RunIn(dir_, keys, kClock, {}, {{"PCHOST_SNAPSHOT_EXIT", "exit"}});
   }
-  std::string dir_;
+  const std::shared_ptr<support::TempFolder> folder_ = GameFolder();
+  const std::string dir_ = folder_->dir;
 };
 
 TEST_F(ScoresTable, NameTypedAfterGameOverIsStoredAndShownByTheNextRun) {
@@ -343,13 +325,14 @@ TEST(ScoresPrompt, BreakCodesAndThePrefixAreNoAnswerAndMakeCodesAre) {
 }
 
 TEST(ScoresNoVga, MessageStaysReadableUnderTheBannerAndTheTableIsWritten) {
-  const std::string dir = MakeGameFolder();
-  RunOptions options;
+  const auto folder = GameFolder();
+  const std::string& dir = folder->dir;
+  support::RunOptions options;
   options.working_dir = dir;
   options.env = {{"PCHOST_VIDEO", "none"},
                  {"PCHOST_SNAPSHOT", dir + "/snap-"},
                  {"PCHOST_SNAPSHOT_EXIT", "exit"}};
-  const RunResult run = RunProgram(dir + "/VORBLIX.EXE", options);
+  const RunResult run = support::RunProgram(dir + "/VORBLIX.EXE", options);
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.out.find("VGA required!\r\n"), std::string::npos);
   EXPECT_EQ(ReadFile(dir + "/VORBLIX.HIS").size(), 1020u);
@@ -359,7 +342,6 @@ TEST(ScoresNoVga, MessageStaysReadableUnderTheBannerAndTheTableIsWritten) {
   EXPECT_EQ(lines[7].substr(0, 14), "VGA required! ");
   EXPECT_EQ(lines[25 + 7].substr(0, 26), "07070707070707070707070707");
   EXPECT_EQ(lines[50], "cursor 1 9");
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 namespace {
 
 struct MenuRun {
-  e2e::RunResult result;
+  support::RunResult result;
   std::string log;         // one line per game started
   std::string fullscreen;  // a line per game: its PCHOST_FULLSCREEN, or "unset"
 };
@@ -32,33 +32,30 @@ struct MenuOptions {
 // line of next_keys on the menu that follows it.
 MenuRun RunMenu(const std::string& first_key, const std::string& next_keys,
                 const std::string& menu_picture = "", const MenuOptions& how = {}) {
-  const std::string dir = kwtest::RunDirs.Make();
+  const std::string dir = kwtest::RunDir();
   for (const char* file : {"kw3", "kw6", "kw8", "menu.gif", "games.gif", "back.gif"}) {
-    const std::string from = std::string(BIN_DIR) + "/" + file;
-    const std::string to = dir + "/" + file;
-    e2e::WriteFile(to, e2e::ReadFile(from));
-    chmod(to.c_str(), 0755);
+    support::CopyProgram(support::BuiltProgram(file), dir + "/" + file);
   }
   if (!menu_picture.empty())
-    e2e::WriteFile(dir + (how.terminal ? "/menu.gif" : "/games.gif"), menu_picture);
+    support::WriteFile(dir + (how.terminal ? "/menu.gif" : "/games.gif"), menu_picture);
   if (!how.settings_file.empty()) {
     const std::filesystem::path settings = dir + "/" + how.settings_file;
     std::filesystem::create_directories(settings.parent_path());
-    e2e::WriteFile(settings.string(), how.settings);
+    support::WriteFile(settings.string(), how.settings);
   }
-  e2e::WriteFile(dir + "/vorblix",
-                 "#!/bin/sh\n"
-                 "echo \"vorblix $*\" >> log\n"
-                 "echo \"${PCHOST_FULLSCREEN-unset}\" >> fullscreen\n"
-                 "printf '@10 tap %s\\n' \"$(head -n 1 next)\" > keys\n"
-                 "sed -i 1d next\n");
-  chmod((dir + "/vorblix").c_str(), 0755);
-  e2e::WriteFile(dir + "/keys", "@10 tap " + first_key + "\n");
-  e2e::WriteFile(dir + "/next", next_keys);
+  support::WriteFile(dir + "/vorblix",
+                     "#!/bin/sh\n"
+                     "echo \"vorblix $*\" >> log\n"
+                     "echo \"${PCHOST_FULLSCREEN-unset}\" >> fullscreen\n"
+                     "printf '@10 tap %s\\n' \"$(head -n 1 next)\" > keys\n"
+                     "sed -i 1d next\n");
+  chmod((dir + "/vorblix").c_str(), 0755);  // a stand-in written here, not a copy
+  support::WriteFile(dir + "/keys", "@10 tap " + first_key + "\n");
+  support::WriteFile(dir + "/next", next_keys);
   const std::string menu = std::string(FIXTURE_DIR) + "/../../menu/menu.sh";
-  e2e::RunOptions options;
+  support::RunOptions options;
   options.working_dir = dir;
-  options.env = {{"PCHOST_VIDEO", "headless"}, {"PCHOST_KEYS", dir + "/keys"}};
+  options.env = support::HeadlessSettings(dir + "/keys");
   for (auto [name, value] : how.env) {
     if (value.starts_with("./")) value = dir + value.substr(1);
     options.env.emplace_back(name, value);
@@ -70,15 +67,15 @@ MenuRun RunMenu(const std::string& first_key, const std::string& next_keys,
     options.args = {"-qec",
                     "exec sh '" + menu + "' '" + dir + "' >'" + dir + "/out' 2>'" + dir + "/err'",
                     "/dev/null"};
-    run.result = e2e::RunProgram("/usr/bin/script", options);
-    run.result.out = e2e::ReadFile(dir + "/out");
-    run.result.err = e2e::ReadFile(dir + "/err");
+    run.result = support::RunProgram("/usr/bin/script", options);
+    run.result.out = support::ReadFile(dir + "/out");
+    run.result.err = support::ReadFile(dir + "/err");
   } else {
     options.args = {menu, dir};
-    run.result = e2e::RunProgram("/bin/sh", options);
+    run.result = support::RunProgram("/bin/sh", options);
   }
-  run.log = e2e::ReadFile(dir + "/log");
-  run.fullscreen = e2e::ReadFile(dir + "/fullscreen");
+  run.log = support::ReadFile(dir + "/log");
+  run.fullscreen = support::ReadFile(dir + "/fullscreen");
   return run;
 }
 
@@ -168,18 +165,16 @@ TEST(KwMenu, TheGameOpensInTheMenusDisplayMode) {
 }
 
 TEST(KwMenu, TheBuiltMenuPictureIsShown) {
-  const std::string dir = kwtest::RunDirs.Make();
-  e2e::WriteFile(dir + "/keys", "@5 snap menu\n@10 tap Esc\n");
-  e2e::RunOptions options;
+  const std::string dir = kwtest::RunDir();
+  support::WriteFile(dir + "/keys", "@5 snap menu\n@10 tap Esc\n");
+  support::RunOptions options;
   options.args = {"menu"};
-  options.working_dir = BIN_DIR;
-  options.env = {{"PCHOST_VIDEO", "headless"},
-                 {"PCHOST_KEYS", dir + "/keys"},
-                 {"PCHOST_SNAPSHOT", dir + "/snap-"}};
-  const auto result = e2e::RunProgram(std::string(BIN_DIR) + "/kw3", options);
+  options.working_dir = BIN_DIR;  // where the built menu.gif is
+  options.env = support::HeadlessSettings(dir + "/keys", dir + "/snap-");
+  const auto result = support::RunProgram(support::BuiltProgram("kw3"), options);
   EXPECT_EQ(result.exit_code, 0);
-  e2e::IndexedImage image;
-  ASSERT_TRUE(e2e::ReadIndexedPng(dir + "/snap-menu.png", &image));
+  support::IndexedImage image;
+  ASSERT_TRUE(support::ReadIndexedPng(dir + "/snap-menu.png", &image));
   EXPECT_EQ(image.width, 320);
   EXPECT_EQ(image.height, 200);
   // Not one flat colour: the title, the entries and the gradient are there.

@@ -21,11 +21,11 @@ const std::string kDigitMarker =
 const std::string kSpaceMarker = "<----- ecrit 0 si ne veux pas ESPACE apres le ->:";
 const std::string kEnterMarker = "<----- ecrit 0 si ne veux pas ENTER apres le ->:";
 
-e2e::RunResult Kwpatch(const std::vector<std::string>& args) {
-  e2e::RunOptions options;
+support::RunResult Kwpatch(const std::vector<std::string>& args) {
+  support::RunOptions options;
   options.args = args;
-  options.working_dir = kwtest::RunDirs.Make();
-  return e2e::RunProgram(std::string(BIN_DIR) + "/kwpatch", options);
+  options.working_dir = kwtest::RunDir();
+  return support::RunProgram(std::string(BIN_DIR) + "/kwpatch", options);
 }
 
 // A stand-in program file: some bytes, then the three markers with their bytes.
@@ -42,11 +42,11 @@ std::string Listing(int digit, int space, int enter, size_t at) {
 }
 
 TEST(KwPatchTool, ReadsAndSetsTheThreeBytes) {
-  const std::string dir = kwtest::RunDirs.Make();
+  const std::string dir = kwtest::RunDir();
   const std::string file = dir + "/prog";
   const std::string head(1000, 'x');
   const std::string before = head + Block(5, 6, 7) + std::string(50, '\0');
-  e2e::WriteFile(file, before);
+  support::WriteFile(file, before);
   const size_t digit_at = head.size() + 23 + kDigitMarker.size();
 
   auto run = Kwpatch({file});
@@ -56,7 +56,7 @@ TEST(KwPatchTool, ReadsAndSetsTheThreeBytes) {
   run = Kwpatch({file, "12", "0", "255"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out, Listing(12, 0, 255, digit_at));
-  const std::string after = e2e::ReadFile(file);
+  const std::string after = support::ReadFile(file);
   EXPECT_EQ(after, head + Block(12, 0, '\xFF') + std::string(50, '\0'));
   EXPECT_EQ(Kwpatch({file}).out, Listing(12, 0, 255, digit_at));
 }
@@ -89,8 +89,8 @@ TEST(KwPatchTool, RefusesFilesAndValuesItCannotTrust) {
       {"two values", good, {"1", "2"}, 2, "usage"},
   };
   for (const auto& c : cases) {
-    const std::string file = kwtest::RunDirs.Make() + "/prog";
-    e2e::WriteFile(file, c.contents);
+    const std::string file = kwtest::RunDir() + "/prog";
+    support::WriteFile(file, c.contents);
     std::vector<std::string> args = {file};
     args.insert(args.end(), c.values.begin(), c.values.end());
     const auto run = Kwpatch(args);
@@ -98,9 +98,9 @@ TEST(KwPatchTool, RefusesFilesAndValuesItCannotTrust) {
     EXPECT_EQ(run.out, "") << c.what;
     EXPECT_NE(run.err.find(c.error_part), std::string::npos) << c.what << ": " << run.err;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.what << ": one line";
-    EXPECT_EQ(e2e::ReadFile(file), c.contents) << c.what << ": file unchanged";
+    EXPECT_EQ(support::ReadFile(file), c.contents) << c.what << ": file unchanged";
   }
-  for (const std::string& bad : {std::string("/nonexistent/kw"), kwtest::RunDirs.Make()}) {
+  for (const std::string& bad : {std::string("/nonexistent/kw"), kwtest::RunDir()}) {
     const auto run = Kwpatch({bad});
     EXPECT_EQ(run.exit_code, 1) << bad;
     EXPECT_NE(run.err.find("kwpatch: " + bad + ": cannot"), std::string::npos) << run.err;
@@ -108,7 +108,7 @@ TEST(KwPatchTool, RefusesFilesAndValuesItCannotTrust) {
 }
 
 TEST(KwCopies, DifferFromKwInTheirThreeBytesOnly) {
-  const std::string kw = e2e::ReadFile(std::string(BIN_DIR) + "/kw");
+  const std::string kw = support::ReadFile(std::string(BIN_DIR) + "/kw");
   const size_t digit_at = kw.find(kDigitMarker) + kDigitMarker.size();
   const size_t space_at = kw.find(kSpaceMarker) + kSpaceMarker.size();
   const size_t enter_at = kw.find(kEnterMarker) + kEnterMarker.size();
@@ -120,7 +120,7 @@ TEST(KwCopies, DifferFromKwInTheirThreeBytesOnly) {
                            {0, 2, 1},  {0, 0, 0}, {9, 11, 10}, {2, 0, 0}};
   for (int n = 1; n <= 8; ++n) {
     const std::string path = std::string(BIN_DIR) + "/kw" + std::to_string(n);
-    std::string copy = e2e::ReadFile(path);
+    std::string copy = support::ReadFile(path);
     ASSERT_EQ(copy.size(), kw.size()) << path;
     EXPECT_EQ(static_cast<uint8_t>(copy[digit_at]), table[n - 1][0]) << path;
     EXPECT_EQ(static_cast<uint8_t>(copy[space_at]), table[n - 1][1]) << path;
@@ -134,13 +134,13 @@ TEST(KwCopies, DifferFromKwInTheirThreeBytesOnly) {
 }
 
 TEST(KwCopies, AByteChangedInTheFileChangesTheCopy) {
-  const std::string dir = kwtest::RunDirs.Make();
+  const std::string dir = kwtest::RunDir();
   const std::string copy = dir + "/mykw";
-  std::string bytes = e2e::ReadFile(std::string(BIN_DIR) + "/kw6");  // Esc only
+  std::string bytes = support::ReadFile(std::string(BIN_DIR) + "/kw6");  // Esc only
   // As with a byte editor: the byte right after each "->:".
   bytes[bytes.find(kDigitMarker) + kDigitMarker.size()] = 12;  // above 9: every digit
   bytes[bytes.find(kSpaceMarker) + kSpaceMarker.size()] = 42;
-  e2e::WriteFile(copy, bytes);
+  support::WriteFile(copy, bytes);
   ASSERT_EQ(chmod(copy.c_str(), 0755), 0);
   const auto picture = Fixture("kw_small.gif");
   auto run = RunKw({.args = {"menu"},

@@ -17,21 +17,21 @@ using Rgb = std::array<int, 3>;
 constexpr Rgb kBlack = {0, 0, 0}, kRed = {255, 0, 0}, kLime = {0, 255, 0}, kBlue = {0, 0, 255},
               kWhite = {255, 255, 255}, kYellow = {255, 255, 0};
 
-Rgb At(const e2e::IndexedImage& image, int x, int y) {
+Rgb At(const support::IndexedImage& image, int x, int y) {
   const uint8_t index = image.at(x, y);
   return {image.palette[index * 3], image.palette[index * 3 + 1], image.palette[index * 3 + 2]};
 }
 
 // Shows the fixture with kw and takes a snapshot once it is drawn.
-e2e::IndexedImage Show(const std::string& fixture, const std::string& adapter = "vga") {
+support::IndexedImage Show(const std::string& fixture, const std::string& adapter = "vga") {
   const auto run = RunKw({.args = {"pic"},
                           .keys = "@5 snap pic\n@10 tap Esc\n",
                           .files = {{"pic.gif", Fixture(fixture)}},
                           .env = {{"PCHOST_ADAPTER", adapter}}});
   EXPECT_EQ(run.result.exit_code, 0)
       << fixture << " " << adapter << ": " << run.result.out << run.result.err;
-  e2e::IndexedImage image;
-  EXPECT_TRUE(e2e::ReadIndexedPng(run.Snapshot("pic", ".png"), &image)) << fixture;
+  support::IndexedImage image;
+  EXPECT_TRUE(support::ReadIndexedPng(run.Snapshot("pic", ".png"), &image)) << fixture;
   return image;
 }
 
@@ -40,7 +40,7 @@ struct Point {
   Rgb colour;
 };
 
-void ExpectPoints(const e2e::IndexedImage& image, std::initializer_list<Point> points,
+void ExpectPoints(const support::IndexedImage& image, std::initializer_list<Point> points,
                   const std::string& what) {
   for (const Point& p : points) {
     EXPECT_EQ(At(image, p.x, p.y), p.colour) << what << " at " << p.x << "," << p.y;

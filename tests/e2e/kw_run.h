@@ -2,32 +2,25 @@
 // the pictures a test needs, a key script, and what the run left behind.
 #pragma once
 
-#include <filesystem>
+#include <list>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
-#include "tests/e2e/run_program.h"
+#include "tests/support/files.h"
+#include "tests/support/png_image.h"
+#include "tests/support/run_program.h"
 
 namespace kwtest {
 
-// The runs' folders, removed when the test program ends.
-struct TempDirs {
-  std::vector<std::string> dirs;
-  std::string Make() {
-    dirs.push_back(e2e::MakeTempDir());
-    return dirs.back();
-  }
-  ~TempDirs() {
-    std::error_code ignored;
-    for (const auto& d : dirs) std::filesystem::remove_all(d, ignored);
-  }
-};
-inline TempDirs RunDirs;
+// A fresh folder for a run, removed when the test program ends.
+inline std::string RunDir() {
+  static std::list<support::TempFolder> folders;
+  return folders.emplace_back("kw").dir;
+}
 
 struct KwRun {
-  e2e::RunResult result;
+  support::RunResult result;
   std::string dir;  // the run's folder: pictures, key script, snapshots
   std::string Snapshot(const std::string& name, const std::string& ext) const {
     return dir + "/snap-" + name + ext;
@@ -38,37 +31,23 @@ struct KwSetup {
   std::vector<std::string> args{};
   std::string keys{};                                        // the key script's text
   std::vector<std::pair<std::string, std::string>> files{};  // name, bytes
-  std::vector<std::pair<std::string, std::string>> env{};    // on top of headless
-  std::string program = "kw";                                // in BIN_DIR, or a path
+  support::Environment env{};                                // on top of headless
+  std::string program = "kw";                                // in the build, or a path
 };
 
 inline std::string Fixture(const std::string& name) {
-  return e2e::ReadFile(std::string(FIXTURE_DIR) + "/fixtures/" + name);
-}
-
-inline std::string Program(const std::string& name) {
-  return name.find('/') == std::string::npos ? std::string(BIN_DIR) + "/" + name : name;
+  return support::ReadFile(std::string(FIXTURE_DIR) + "/fixtures/" + name);
 }
 
 inline KwRun RunKw(const KwSetup& setup) {
   KwRun run;
-  run.dir = RunDirs.Make();
-  for (const auto& [name, bytes] : setup.files) e2e::WriteFile(run.dir + "/" + name, bytes);
-  e2e::WriteFile(run.dir + "/keys", setup.keys);
-  e2e::RunOptions options;
+  run.dir = RunDir();
+  for (const auto& [name, bytes] : setup.files) support::WriteFile(run.dir + "/" + name, bytes);
+  support::RunOptions options;
   options.args = setup.args;
-  options.working_dir = run.dir;
-  options.env = {{"PCHOST_VIDEO", "headless"},
-                 {"PCHOST_KEYS", run.dir + "/keys"},
-                 {"PCHOST_SNAPSHOT", run.dir + "/snap-"}};
-  for (const auto& e : setup.env) {
-    bool replaced = false;
-    for (auto& have : options.env) {
-      if (have.first == e.first) have.second = e.second, replaced = true;
-    }
-    if (!replaced) options.env.push_back(e);
-  }
-  run.result = e2e::RunProgram(Program(setup.program), options);
+  options.env = setup.env;
+  run.result =
+      support::RunHeadless(support::BuiltProgram(setup.program), run.dir, setup.keys, options);
   return run;
 }
 

@@ -16,7 +16,8 @@
 #include <system_error>
 #include <vector>
 
-#include "tests/e2e/run_program.h"
+#include "tests/support/files.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -34,9 +35,7 @@ std::string TemporaryBase() {
 }
 
 std::string MakeFolder(const std::string& name) {
-  std::string templ = TemporaryBase() + "/" + name + "-XXXXXX";
-  if (mkdtemp(templ.data()) == nullptr) return {};
-  return templ;
+  return support::MakeTempDir(name, TemporaryBase());
 }
 
 // Where a program from outside is, or "" (the tests that need one skip).
@@ -55,7 +54,7 @@ bool IsExecutableFile(const std::string& path) {
 
 // Width and height from a PNG's header, or 0 x 0 when it is not a PNG.
 std::pair<uint32_t, uint32_t> PngSize(const std::string& path) {
-  const std::string data = e2e::ReadFile(path);
+  const std::string data = support::ReadFile(path);
   static const char kSignature[] = "\x89PNG\r\n\x1a\n";
   if (data.size() < 24 || data.compare(0, 8, kSignature, 8) != 0 ||
       data.compare(12, 4, "IHDR") != 0) {
@@ -81,13 +80,13 @@ class RecordsKept {
   RecordsKept() {
     for (const std::string& path : {Manifest(), std::string(BIN_DIR) + "/install_folders.txt"}) {
       const bool existed = fs::exists(path);
-      records_.push_back({path, existed, existed ? e2e::ReadFile(path) : ""});
+      records_.push_back({path, existed, existed ? support::ReadFile(path) : ""});
     }
   }
   ~RecordsKept() {
     for (const Record& r : records_) {
       if (r.existed) {
-        e2e::WriteFile(r.path, r.bytes);
+        support::WriteFile(r.path, r.bytes);
       } else {
         std::error_code ignored;
         fs::remove(r.path, ignored);
@@ -112,43 +111,37 @@ class Installed : public testing::Test {
     prefix_ = MakeFolder("vorblix-install");
     ASSERT_FALSE(prefix_.empty()) << "no temporary folder";
     const RecordsKept kept;
-    e2e::RunOptions options;
+    support::RunOptions options;
     options.args = {"--install", BIN_DIR, "--prefix", prefix_};
-    install_ = e2e::RunProgram(CMAKE_COMMAND, options);
-    installed_manifest_ = e2e::ReadFile(Manifest());
+    install_ = support::RunProgram(CMAKE_COMMAND, options);
+    installed_manifest_ = support::ReadFile(Manifest());
   }
-  static void TearDownTestSuite() {
-    std::error_code ignored;
-    fs::remove_all(prefix_, ignored);
-  }
+  static void TearDownTestSuite() { support::RemoveFolder(prefix_); }
   void SetUp() override {
     ASSERT_EQ(install_.exit_code, 0) << install_.out << install_.err;
     work_ = MakeFolder("vorblix-run");
     ASSERT_FALSE(work_.empty());
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(work_, ignored);
-  }
+  void TearDown() override { support::RemoveFolder(work_); }
 
   static std::string Bin(const std::string& name) { return prefix_ + "/bin/" + name; }
   static std::string Share(const std::string& path) { return prefix_ + "/share/" + path; }
 
   // Runs an installed program headless in folder with a key script.
-  e2e::RunResult RunHeadless(const std::string& program, std::vector<std::string> args,
-                             const std::string& keys, const std::string& folder) {
-    const std::string script = work_ + "/keys";
-    e2e::WriteFile(script, keys);
-    e2e::RunOptions options;
+  support::RunResult RunHeadless(const std::string& program, std::vector<std::string> args,
+                                 const std::string& keys, const std::string& folder) {
+    const std::string script = work_ + "/keys";  // outside folder, which may be the installed one
+    support::WriteFile(script, keys);
+    support::RunOptions options;
     options.args = std::move(args);
     options.working_dir = folder;
-    options.env = {{"PCHOST_VIDEO", "headless"}, {"PCHOST_KEYS", script}};
+    options.env = support::HeadlessSettings(script);
     options.timeout_seconds = 60;
-    return e2e::RunProgram(program, options);
+    return support::RunProgram(program, options);
   }
 
   static inline std::string prefix_;
-  static inline e2e::RunResult install_;
+  static inline support::RunResult install_;
   static inline std::string installed_manifest_;
   std::string work_;
 };
@@ -187,12 +180,12 @@ TEST_F(Installed, EveryFileStandsInPlaceAndTheManifestListsThemAll) {
 }
 
 TEST_F(Installed, GameRunsHeadlessToItsExitScreenAndKeepsScoresInTheCurrentFolder) {
-  const e2e::RunResult run =
+  const support::RunResult run =
       RunHeadless(Bin("vorblix"), {}, "@20 tap Space\n@100 tap Esc\n@120 tap Esc\n", work_);
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.out.find("This game is freeware!"), std::string::npos) << run.out;
   // The installed path has no full stop, so the table goes beside the player.
-  EXPECT_EQ(e2e::ReadFile(work_ + "/VORBLIX.HIS").size(), 1020u);
+  EXPECT_EQ(support::ReadFile(work_ + "/VORBLIX.HIS").size(), 1020u);
   EXPECT_FALSE(fs::exists(Bin("VORBLIX.HIS")));
 }
 
@@ -215,7 +208,8 @@ TEST_F(Installed, CopiesOfKwEndWithTheCodeOfTheirKeyOnTheMenuPictures) {
       {"kw8", "back.gif", "@10 tap 3\n@12 tap 2\n", 2},
   };
   for (const Case& c : cases) {
-    const e2e::RunResult run = RunHeadless(Bin(c.program), {c.picture}, c.keys, Share("vorblix"));
+    const support::RunResult run =
+        RunHeadless(Bin(c.program), {c.picture}, c.keys, Share("vorblix"));
     EXPECT_EQ(run.exit_code, c.code) << c.program << " " << c.keys << run.err;
     EXPECT_EQ(run.out, "") << c.program << ": a key writes nothing";
   }
@@ -226,7 +220,7 @@ TEST_F(Installed, MenuFindsTheInstalledCopiesAndPicturesFromAnyFolder) {
   const std::string link = work_ + "/menu-link";
   fs::create_symlink(Bin("vorblix-menu"), link);
   for (const std::string& menu : {Bin("vorblix-menu"), link}) {
-    const e2e::RunResult run = RunHeadless(menu, {}, "@10 tap Esc\n", work_);
+    const support::RunResult run = RunHeadless(menu, {}, "@10 tap Esc\n", work_);
     EXPECT_EQ(run.exit_code, 0) << menu << "\n" << run.out << run.err;
     EXPECT_EQ(run.err, "") << menu;
   }
@@ -236,7 +230,7 @@ TEST_F(Installed, MenuStartsTheGameInTheCurrentFolder) {
   // 2 chooses the game with -d. KW has ended (after its half-second drain)
   // when the snapshot falls due, so only the game takes it; the game then
   // runs out of keys and the menu stops with the game's code.
-  const e2e::RunResult run =
+  const support::RunResult run =
       RunHeadless(Bin("vorblix-menu"), {}, "@10 tap 2\n@90 snap game\n", work_);
   EXPECT_EQ(run.exit_code, 124) << run.out << run.err;
   EXPECT_NE(run.out.find("VORBLIX version 1.2"), std::string::npos) << run.out;
@@ -249,7 +243,7 @@ TEST_F(Installed, MenuStartsTheGameInTheCurrentFolder) {
 TEST_F(Installed, MenuNamesAMissingPicture) {
   const std::string moved = work_ + "/back.gif";
   fs::rename(Share("vorblix/back.gif"), moved);
-  const e2e::RunResult run = RunHeadless(Bin("vorblix-menu"), {}, "@10 tap Esc\n", work_);
+  const support::RunResult run = RunHeadless(Bin("vorblix-menu"), {}, "@10 tap Esc\n", work_);
   fs::rename(moved, Share("vorblix/back.gif"));
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.err.find("back.gif is missing"), std::string::npos) << run.err;
@@ -263,12 +257,13 @@ TEST_F(Installed, DesktopEntriesValidateAndStartInstalledPrograms) {
   }
   for (const std::string program : {"vorblix", "vorblix-menu"}) {
     const std::string entry = Share("applications/" + program + ".desktop");
-    e2e::RunOptions options;
+    support::RunOptions options;
     options.args = {entry};
-    const e2e::RunResult run = e2e::RunProgram(validate, options);
+    const support::RunResult run = support::RunProgram(validate, options);
     EXPECT_EQ(run.exit_code, 0) << entry << run.out << run.err;
     EXPECT_EQ(run.out + run.err, "") << entry;
-    EXPECT_NE(e2e::ReadFile(entry).find("\nExec=" + program + "\n"), std::string::npos) << entry;
+    EXPECT_NE(support::ReadFile(entry).find("\nExec=" + program + "\n"), std::string::npos)
+        << entry;
     EXPECT_TRUE(IsExecutableFile(Bin(program))) << program;
   }
 }
@@ -285,39 +280,39 @@ TEST_F(Installed, ManualPagesAreWhereManLooksAndFormatWithoutWarnings) {
     const char* name;
   };
   for (const Page& page : {Page{"6", "vorblix"}, Page{"6", "vorblix-menu"}, Page{"1", "kw"}}) {
-    e2e::RunOptions where;
+    support::RunOptions where;
     where.args = {"-w", "-M", prefix_ + "/share/man", page.section, page.name};
-    const e2e::RunResult found = e2e::RunProgram(man, where);
+    const support::RunResult found = support::RunProgram(man, where);
     EXPECT_EQ(found.exit_code, 0) << page.name << ": " << found.err;
     const std::string path =
         prefix_ + "/share/man/man" + page.section + "/" + page.name + "." + page.section;
     EXPECT_EQ(found.out, path + "\n");
-    e2e::RunOptions format;
+    support::RunOptions format;
     format.args = {"-man", "-Tutf8", "-ww", "-z", path};
-    const e2e::RunResult formatted = e2e::RunProgram(groff, format);
+    const support::RunResult formatted = support::RunProgram(groff, format);
     EXPECT_EQ(formatted.exit_code, 0) << page.name;
     EXPECT_EQ(formatted.err, "") << page.name;
   }
   // The copies and the patch tool lead to KW's page.
   for (const char* name : {"kw1", "kw5", "kw8", "kwpatch"}) {
-    e2e::RunOptions where;
+    support::RunOptions where;
     where.args = {"-w", "-M", prefix_ + "/share/man", "1", name};
-    const e2e::RunResult found = e2e::RunProgram(man, where);
+    const support::RunResult found = support::RunProgram(man, where);
     EXPECT_EQ(found.out, prefix_ + "/share/man/man1/kw.1\n") << name << ": " << found.err;
   }
 }
 
 // make install and make uninstall, run by their scripts with DESTDIR when
 // `destdir` is set.
-e2e::RunResult RunScript(const std::string& script, const std::vector<std::string>& args,
-                         const std::string& destdir) {
-  e2e::RunOptions options;
+support::RunResult RunScript(const std::string& script, const std::vector<std::string>& args,
+                             const std::string& destdir) {
+  support::RunOptions options;
   options.args = {std::string(SOURCE_DIR) + "/tools/" + script};
   options.args.insert(options.args.end(), args.begin(), args.end());
   options.env = {{"CMAKE", CMAKE_COMMAND}};
   if (!destdir.empty()) options.env.emplace_back("DESTDIR", destdir);
   options.timeout_seconds = 120;
-  return e2e::RunProgram("/bin/sh", options);
+  return support::RunProgram("/bin/sh", options);
 }
 
 // Every folder and file below root, as paths relative to it.
@@ -349,17 +344,17 @@ TEST(Uninstall, RemovesTheFilesAndTheFoldersItMadeThatAreLeftEmpty) {
     fs::create_directories(at + "/bin");
     fs::create_directories(at + "/share/applications");
     fs::create_directories(at + "/share/man");
-    e2e::WriteFile(at + "/share/applications/other.desktop", "[Desktop Entry]\n");
+    support::WriteFile(at + "/share/applications/other.desktop", "[Desktop Entry]\n");
     const std::set<std::string> before = Tree(root);
 
-    const e2e::RunResult install = RunScript("install.sh", {BIN_DIR, prefix}, destdir);
+    const support::RunResult install = RunScript("install.sh", {BIN_DIR, prefix}, destdir);
     ASSERT_EQ(install.exit_code, 0) << c.what << "\n" << install.out << install.err;
     EXPECT_TRUE(IsExecutableFile(at + "/bin/vorblix")) << c.what;
     EXPECT_TRUE(fs::is_regular_file(at + "/share/icons/hicolor/256x256/apps/vorblix.png"))
         << c.what;
-    e2e::WriteFile(at + "/share/vorblix/mine.gif", "GIF89a");
+    support::WriteFile(at + "/share/vorblix/mine.gif", "GIF89a");
 
-    const e2e::RunResult uninstall = RunScript("uninstall.sh", {BIN_DIR}, destdir);
+    const support::RunResult uninstall = RunScript("uninstall.sh", {BIN_DIR}, destdir);
     EXPECT_EQ(uninstall.exit_code, 0) << c.what << "\n" << uninstall.out << uninstall.err;
     std::set<std::string> left = before;
     const std::string inside = fs::relative(at, root).string();
@@ -367,11 +362,10 @@ TEST(Uninstall, RemovesTheFilesAndTheFoldersItMadeThatAreLeftEmpty) {
     EXPECT_EQ(Tree(root), left) << c.what;
 
     // The records went with the installation: nothing is left to uninstall.
-    const e2e::RunResult again = RunScript("uninstall.sh", {BIN_DIR}, destdir);
+    const support::RunResult again = RunScript("uninstall.sh", {BIN_DIR}, destdir);
     EXPECT_EQ(again.exit_code, 1) << c.what;
     EXPECT_NE(again.err.find("nothing was installed"), std::string::npos) << again.err;
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
+    support::RemoveFolder(root);
   }
 }
 
@@ -384,17 +378,16 @@ TEST(Uninstall, AfterAPlainCmakeInstallRemovesItsFilesAlone) {
   ASSERT_FALSE(root.empty());
   ASSERT_EQ(RunScript("install.sh", {BIN_DIR, root + "/first"}, "").exit_code, 0);
   fs::remove_all(root + "/first/share");  // emptied by hand: its folders are left empty
-  e2e::RunOptions options;
+  support::RunOptions options;
   options.args = {"--install", BIN_DIR, "--prefix", root + "/second"};
-  ASSERT_EQ(e2e::RunProgram(CMAKE_COMMAND, options).exit_code, 0);
+  ASSERT_EQ(support::RunProgram(CMAKE_COMMAND, options).exit_code, 0);
   for (const auto& entry : fs::directory_iterator(root + "/first/bin")) fs::remove(entry.path());
 
-  const e2e::RunResult uninstall = RunScript("uninstall.sh", {BIN_DIR}, "");
+  const support::RunResult uninstall = RunScript("uninstall.sh", {BIN_DIR}, "");
   EXPECT_EQ(uninstall.exit_code, 0) << uninstall.out << uninstall.err;
   EXPECT_TRUE(fs::is_directory(root + "/first/bin")) << "a folder of the first installation";
   EXPECT_FALSE(fs::exists(root + "/second/bin/vorblix"));
-  std::error_code ignored;
-  fs::remove_all(root, ignored);
+  support::RemoveFolder(root);
 }
 
 }  // namespace

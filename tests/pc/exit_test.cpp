@@ -15,6 +15,7 @@
 #include "pc/timer.h"
 #include "pc/wait.h"
 #include "tests/pc/machine_fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -46,9 +47,7 @@ void StartHeadless(const std::string& keys = "") {
   pc_test::SetEnv("PCHOST_VIDEO", "headless");
   if (!keys.empty()) {
     const std::string path = pc_test::TempDir() + "k.keys";
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    std::fputs(keys.c_str(), f);
-    std::fclose(f);
+    support::WriteFile(path, keys);
     pc_test::SetEnv("PCHOST_KEYS", path);
   }
   pc::Start(1, argv);

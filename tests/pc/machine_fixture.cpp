@@ -5,14 +5,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "pc/headless/headless_backend.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/settings.h"
 #include "pc/wait.h"
+#include "tests/support/files.h"
 
 namespace pc_test {
 
@@ -23,8 +21,8 @@ std::vector<ByteAt> g_received;
 // No test reads the settings file of the person who runs them: the window
 // settings come from an empty folder unless a test makes one of its own.
 const bool g_private_config = [] {
-  std::string folder = ::testing::TempDir() + "pc_test_config_XXXXXX";
-  if (mkdtemp(folder.data()) != nullptr) setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  const std::string folder = support::MakeTempDir("pc_test_config");
+  if (!folder.empty()) setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
   return true;
 }();
 
@@ -72,17 +70,9 @@ void ReloadSettings() {
 }
 
 std::string TempDir() {
-  std::string pattern = ::testing::TempDir() + "pc_test_XXXXXX";
-  char* made = mkdtemp(pattern.data());
-  EXPECT_NE(made, nullptr);
-  return pattern + "/";
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
+  const std::string dir = support::MakeTempDir("pc_test");
+  EXPECT_FALSE(dir.empty());
+  return dir + "/";
 }
 
 }  // namespace pc_test

@@ -27,7 +27,7 @@ void SetEnv(const char* name, const std::string& value);
 // Reads the settings from the current environment (refusals end the process).
 void ReloadSettings();
 
+// A fresh folder under the temporary folder, with a slash at its end.
 std::string TempDir();
-std::string ReadWholeFile(const std::string& path);
 
 }  // namespace pc_test

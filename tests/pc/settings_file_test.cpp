@@ -11,6 +11,7 @@
 
 #include "pc/settings.h"
 #include "tests/pc/machine_fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -229,7 +230,7 @@ class SettingsSave : public testing::Test {
 
 TEST_F(SettingsSave, MakesTheFoldersAndTheFile) {
   ASSERT_TRUE(pc::detail::SaveSettings({{"PCHOST_FULLSCREEN", "1"}}));
-  EXPECT_EQ(pc_test::ReadWholeFile(File()), "[VORBLIX]\nPCHOST_FULLSCREEN=1\n");
+  EXPECT_EQ(support::ReadFile(File()), "[VORBLIX]\nPCHOST_FULLSCREEN=1\n");
   struct stat folder {};
   ASSERT_EQ(stat((config_ + "/vorblix").c_str(), &folder), 0);
   EXPECT_EQ(folder.st_mode & 0777, 0700u);
@@ -249,7 +250,7 @@ TEST_F(SettingsSave, KeepsTheUsersLinesTheFilesModeAndItsLink) {
   chmod(real.c_str(), 0640);
   ASSERT_EQ(symlink(real.c_str(), File().c_str()), 0);
   ASSERT_TRUE(pc::detail::SaveSettings({{"PCHOST_SCALE", "2"}}));
-  EXPECT_EQ(pc_test::ReadWholeFile(real),
+  EXPECT_EQ(support::ReadFile(real),
             "# my settings\nPCHOST_VOLUME=20\n\n[VORBLIX]\nPCHOST_SCALE=2\n");
   EXPECT_TRUE(std::filesystem::is_symlink(File()));
   struct stat file {};
@@ -265,7 +266,7 @@ TEST_F(SettingsSave, LeavesABadFileABadSectionAndAnUnwritablePlaceAlone) {
   EXPECT_TRUE(testing::internal::RE::PartialMatch(
       testing::internal::GetCapturedStderr(),
       "^pc: the window's settings were not saved: .*pchost.conf: line 1: .*\n$"));
-  EXPECT_EQ(pc_test::ReadWholeFile(File()), "volume 20\n");
+  EXPECT_EQ(support::ReadFile(File()), "volume 20\n");
 
   // A title that is no section name.
   pc::detail::ReadSettings("My Game");

@@ -1,8 +1,7 @@
-// Snapshots: the picture as an 8-bit indexed PNG read back with libpng (the
-// display bytes unchanged as indices, the palette widened from six bits),
+// Snapshots: the picture as an 8-bit indexed PNG read back (the display
+// bytes unchanged as indices, the palette widened from six bits),
 // and the text screen's lines, attributes and cursor.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <string>
@@ -16,48 +15,10 @@
 #include "pc/vesa.h"
 #include "pc/video.h"
 #include "tests/pc/machine_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/png_image.h"
 
 namespace {
-
-struct Png {
-  png_uint_32 width = 0, height = 0;
-  int bit_depth = 0, colour_type = 0, palette_size = 0;
-  std::vector<uint8_t> pixels;
-  std::vector<uint8_t> palette;  // r, g, b
-};
-
-bool ReadPng(const std::string& path, Png* out) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  std::vector<png_bytep> rows;
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(png, file);
-  png_read_info(png, info);
-  out->width = png_get_image_width(png, info);
-  out->height = png_get_image_height(png, info);
-  out->bit_depth = png_get_bit_depth(png, info);
-  out->colour_type = png_get_color_type(png, info);
-  png_colorp colours = nullptr;
-  png_get_PLTE(png, info, &colours, &out->palette_size);
-  for (int i = 0; i < out->palette_size; ++i) {
-    out->palette.push_back(colours[i].red);
-    out->palette.push_back(colours[i].green);
-    out->palette.push_back(colours[i].blue);
-  }
-  out->pixels.resize(static_cast<size_t>(out->width) * out->height);
-  for (png_uint_32 y = 0; y < out->height; ++y) rows.push_back(&out->pixels[y * out->width]);
-  png_read_image(png, rows.data());
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(file);
-  return true;
-}
 
 class Snapshot : public testing::Test {
  protected:
@@ -93,13 +54,11 @@ TEST_F(Snapshot, VgaPictureKeepsIndicesAndWidensThePalette) {
   pc::SetPaletteEntry(255, 62, 2, 42);
   pc::detail::WriteSnapshot("vga");
 
-  Png png;
-  ASSERT_TRUE(ReadPng(dir_ + "shot-vga.png", &png));
-  EXPECT_EQ(png.width, 320u);
-  EXPECT_EQ(png.height, 200u);
-  EXPECT_EQ(png.bit_depth, 8);
-  EXPECT_EQ(png.colour_type, PNG_COLOR_TYPE_PALETTE);
-  ASSERT_EQ(png.palette_size, 256);
+  support::IndexedImage png;
+  ASSERT_TRUE(support::ReadIndexedPng(dir_ + "shot-vga.png", &png)) << "8-bit, indexed";
+  EXPECT_EQ(png.width, 320);
+  EXPECT_EQ(png.height, 200);
+  ASSERT_EQ(png.palette_entries, 256);
   EXPECT_EQ(png.pixels[0], 1);
   EXPECT_EQ(png.pixels[1], 0);
   EXPECT_EQ(png.pixels[319], 200);
@@ -124,10 +83,10 @@ TEST_F(Snapshot, VesaPictureHasTheModesSize) {
   pc::VesaSetWindow(0, 7);  // 458,752 = row 573, column 352
   pc::VideoMemory()[0] = 78;
   pc::detail::WriteSnapshot("vesa");
-  Png png;
-  ASSERT_TRUE(ReadPng(dir_ + "shot-vesa.png", &png));
-  EXPECT_EQ(png.width, 800u);
-  EXPECT_EQ(png.height, 600u);
+  support::IndexedImage png;
+  ASSERT_TRUE(support::ReadIndexedPng(dir_ + "shot-vesa.png", &png));
+  EXPECT_EQ(png.width, 800);
+  EXPECT_EQ(png.height, 600);
   EXPECT_EQ(png.pixels[5], 77);
   EXPECT_EQ(png.pixels[573 * 800 + 352], 78);
   EXPECT_EQ(png.pixels[573 * 800 + 353], 0);
@@ -146,7 +105,7 @@ TEST_F(Snapshot, TextScreenAsLinesAttributesAndCursor) {
   pc::SetCursorPosition(0, 7);
   pc::detail::WriteSnapshot("text");
 
-  const std::string text = pc_test::ReadWholeFile(dir_ + "shot-text.txt");
+  const std::string text = support::ReadFile(dir_ + "shot-text.txt");
   std::vector<std::string> lines;
   size_t start = 0;
   for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
@@ -189,10 +148,7 @@ TEST(SnapshotDeathTest, NameThatLeavesThePrefixFolderIsRefused) {
 TEST(SnapshotDeathTest, ScriptedSnapshotAndExitSnapshot) {
   const std::string dir = pc_test::TempDir();
   const std::string keys = dir + "s.keys";
-  std::FILE* f = std::fopen(keys.c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  std::fputs("@2 snap middle\n", f);
-  std::fclose(f);
+  ASSERT_TRUE(support::WriteFile(keys, "@2 snap middle\n"));
   char name[] = "prog";
   char* argv[] = {name, nullptr};
   EXPECT_EXIT(
@@ -212,9 +168,9 @@ TEST(SnapshotDeathTest, ScriptedSnapshotAndExitSnapshot) {
         pc::Exit(5);
       },
       testing::ExitedWithCode(5), "");
-  Png middle, end;
-  ASSERT_TRUE(ReadPng(dir + "middle.png", &middle));
-  ASSERT_TRUE(ReadPng(dir + "end.png", &end));
+  support::IndexedImage middle, end;
+  ASSERT_TRUE(support::ReadIndexedPng(dir + "middle.png", &middle));
+  ASSERT_TRUE(support::ReadIndexedPng(dir + "end.png", &end));
   EXPECT_EQ(middle.pixels[0], 1);
   EXPECT_EQ(end.pixels[0], 2);
 }

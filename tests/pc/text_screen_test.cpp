@@ -12,6 +12,7 @@
 #include "pc/text_screen.h"
 #include "pc/video.h"
 #include "tests/pc/machine_fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -132,14 +133,14 @@ TEST(TextScreenDeathTest, ExitShowsOnlyAScreenTheProgramWrote) {
         EndWithOutputInFile(dir + "plain.out", false);
       },
       testing::ExitedWithCode(0), "");
-  EXPECT_EQ(pc_test::ReadWholeFile(dir + "plain.out"), "VGA required!\r\n");
+  EXPECT_EQ(support::ReadFile(dir + "plain.out"), "VGA required!\r\n");
   EXPECT_EXIT(
       {
         pc_test::FreshMachine();
         EndWithOutputInFile(dir + "screen.out", true);
       },
       testing::ExitedWithCode(0), "");
-  EXPECT_EQ(pc_test::ReadWholeFile(dir + "screen.out"), "VGA required!\r\nOK\n\n");
+  EXPECT_EQ(support::ReadFile(dir + "screen.out"), "VGA required!\r\nOK\n\n");
 }
 
 }  // namespace

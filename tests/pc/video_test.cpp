@@ -13,6 +13,7 @@
 #include "pc/vesa.h"
 #include "pc/video.h"
 #include "tests/pc/machine_fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -247,9 +248,7 @@ void SnapWithoutAdapter(const std::string& dir) {
   char name[] = "prog";
   char* argv[] = {name, nullptr};
   const std::string keys = dir + "k.keys";
-  std::FILE* f = std::fopen(keys.c_str(), "w");
-  std::fputs("@7 snap none\n", f);
-  std::fclose(f);
+  support::WriteFile(keys, "@7 snap none\n");
   pc_test::SetEnv("PCHOST_VIDEO", "none");
   pc_test::SetEnv("PCHOST_KEYS", keys);
   pc_test::SetEnv("PCHOST_SNAPSHOT", dir);
@@ -265,7 +264,7 @@ TEST(VideoDeathTest, NoAdapterTakesKeyScriptsAndTextSnapshots) {
   const std::string dir = pc_test::TempDir();
   EXPECT_EXIT(SnapWithoutAdapter(dir), testing::ExitedWithCode(124),
               "^headless: key script exhausted\n$");
-  const std::string text = pc_test::ReadWholeFile(dir + "none.txt");
+  const std::string text = support::ReadFile(dir + "none.txt");
   EXPECT_EQ(text.substr(0, 81), "VGA required!" + std::string(67, ' ') + "\n");
   EXPECT_NE(text.find("\ncursor 1 2\n"), std::string::npos);
 }

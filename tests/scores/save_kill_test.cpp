@@ -27,14 +27,16 @@
 #include <utility>
 #include <vector>
 
-#include "tests/e2e/run_program.h"
+#include "tests/support/files.h"
+#include "tests/support/processes.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using e2e::ReadFile;
-using e2e::RunResult;
-using e2e::WriteFile;
+using support::ReadFile;
+using support::RunResult;
+using support::WriteFile;
 
 const std::set<std::string> kOnlyTheTable = {"VORBLIX.EXE", "VORBLIX.HIS"};
 constexpr char kLeftoverPrefix[] = ".VORBLIX.HIS.save-";
@@ -60,10 +62,12 @@ std::string GameKeys() {
   return keys;
 }
 
-std::set<std::string> Entries(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
+using support::Entries;
+
+// The same game every time: its clock is the script's.
+support::Environment GameSettings(const std::string& keys, const std::string& snapshots) {
+  return support::Merged(support::HeadlessSettings(keys, snapshots),
+                         {{"PCHOST_CLOCK", "09:00:00.00"}});
 }
 
 std::set<std::string> Extras(const std::string& dir) {
@@ -75,13 +79,10 @@ std::set<std::string> Extras(const std::string& dir) {
 class SaveKill : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = e2e::MakeTempDir();
-    side_ = e2e::MakeTempDir();
     ASSERT_FALSE(dir_.empty());
     ASSERT_FALSE(side_.empty());
     table_ = dir_ + "/VORBLIX.HIS";
-    WriteFile(dir_ + "/VORBLIX.EXE", ReadFile(VORBLIX));
-    chmod((dir_ + "/VORBLIX.EXE").c_str(), 0755);
+    support::CopyProgram(VORBLIX, dir_ + "/VORBLIX.EXE");
     WriteFile(side_ + "/game.keys", GameKeys());
     // The table a whole run makes of the old one: the game is the same
     // every time (its clock is the script's), and so is the filler.
@@ -92,22 +93,14 @@ class SaveKill : public ::testing::Test {
     ASSERT_NE(new_table_, old_table_);
     ResetTable();
   }
-  void TearDown() override {
-    fs::remove_all(dir_);
-    fs::remove_all(side_);
-  }
-
   void ResetTable() { WriteFile(table_, old_table_); }
 
-  std::vector<std::pair<std::string, std::string>> GameEnv() const {
-    return {{"PCHOST_VIDEO", "headless"},
-            {"PCHOST_CLOCK", "09:00:00.00"},
-            {"PCHOST_KEYS", side_ + "/game.keys"},
-            {"PCHOST_SNAPSHOT", side_ + "/snap-"}};
+  support::Environment GameEnv() const {
+    return GameSettings(side_ + "/game.keys", side_ + "/snap-");
   }
 
-  RunResult Run(std::vector<std::pair<std::string, std::string>> extra = {}) const {
-    e2e::RunOptions options;
+  RunResult Run(support::Environment extra = {}) const {
+    support::RunOptions options;
     options.working_dir = dir_;
     options.env = GameEnv();
     if (!extra.empty()) {
@@ -116,11 +109,11 @@ class SaveKill : public ::testing::Test {
       options.env.emplace_back("LD_PRELOAD", KILL_SHIM);
     }
     for (auto& e : extra) options.env.push_back(std::move(e));
-    return e2e::RunProgram(dir_ + "/VORBLIX.EXE", options);
+    return support::RunProgram(dir_ + "/VORBLIX.EXE", options);
   }
 
   // The calls the shim counts in a whole run, as "name argument".
-  std::vector<std::string> CallLog(std::vector<std::pair<std::string, std::string>> extra) const {
+  std::vector<std::string> CallLog(support::Environment extra) const {
     const std::string log = side_ + "/calls.log";
     fs::remove(log);
     extra.emplace_back("KILL_SHIM_LOG", log);
@@ -147,8 +140,9 @@ class SaveKill : public ::testing::Test {
     EXPECT_EQ(ReadFile(table_).size(), 1020u) << what;
   }
 
-  std::string dir_;   // the game's folder: the program, its table, nothing else
-  std::string side_;  // the key script and the shim's log
+  const support::TempFolder game_folder_{"save_kill"}, side_folder_{"save_kill"};
+  const std::string dir_ = game_folder_.dir;   // the program, its table, nothing else
+  const std::string side_ = side_folder_.dir;  // the key script and the shim's log
   std::string table_;
   const std::string old_table_ = OldTable();
   std::string new_table_;
@@ -156,7 +150,7 @@ class SaveKill : public ::testing::Test {
 
 struct Mode {
   const char* name;
-  std::vector<std::pair<std::string, std::string>> env;
+  support::Environment env;
   bool unnamed;  // the file system gives unnamed files
 };
 
@@ -224,14 +218,14 @@ TEST_F(SaveKill, SecondSigtermOrFileSizeLimitDuringTheWriteKeepsTheOldTable) {
     ResetTable();
 
     // 500 bytes of the table go out, then the next write raises SIGXFSZ.
-    e2e::RunOptions options;
+    support::RunOptions options;
     options.working_dir = dir_;
     options.env = GameEnv();
     options.env.emplace_back("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0");
     options.env.emplace_back("LD_PRELOAD", KILL_SHIM);
     options.env.insert(options.env.end(), mode.env.begin(), mode.env.end());
     options.args = {"--fsize=500", "--core=0", dir_ + "/VORBLIX.EXE"};
-    EXPECT_EQ(e2e::RunProgram(PRLIMIT, options).exit_code, 128 + SIGXFSZ) << mode.name;
+    EXPECT_EQ(support::RunProgram(PRLIMIT, options).exit_code, 128 + SIGXFSZ) << mode.name;
     ExpectWholeAndCleanedUp(std::string(mode.name) + ", file size limit", &kept_old);
     EXPECT_TRUE(kept_old) << mode.name;
     ResetTable();
@@ -240,29 +234,12 @@ TEST_F(SaveKill, SecondSigtermOrFileSizeLimitDuringTheWriteKeepsTheOldTable) {
 
 // Starts program in dir, as user (0: as this process), its standard error
 // into err.
-pid_t StartGame(const std::string& program, const std::string& dir,
-                const std::vector<std::pair<std::string, std::string>>& env, uid_t user = 0,
-                const std::string& err = "/dev/null") {
-  std::vector<std::string> strings = {"PATH=/usr/bin:/bin", "HOME=" + dir};
-  for (const auto& [name, value] : env) strings.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& s : strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(err_fd, 2);
-    if (user != 0 && (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0)) {
-      _exit(125);
-    }
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    execve(program.c_str(), argv, envp.data());
-    _exit(127);
-  }
+pid_t StartGame(const std::string& program, const std::string& dir, const support::Environment& env,
+                uid_t user = 0, const std::string& err = "/dev/null") {
+  const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const pid_t pid = support::Spawn({program}, support::MinimalEnvironment(dir, env),
+                                   {.err = err_fd, .user = user, .dir = dir});
+  close(err_fd);
   return pid;
 }
 
@@ -320,14 +297,14 @@ TEST_F(SaveKill, AtRandomInstantsOfManyRunsTheTableIsOldOrNew) {
 TEST(SharedFolder, SomeoneElsesLinkInTheTablesPlaceIsNotWrittenThrough) {
   if (geteuid() != 0) GTEST_SKIP() << "playing as another user needs root";
   constexpr uid_t kPlayer = 65534, kOther = 4242;
-  char base[] = "/tmp/shared-XXXXXX";
-  ASSERT_NE(mkdtemp(base), nullptr);
-  const std::string dir = base;
+  // Under /tmp itself, which the player can pass through.
+  const support::TempFolder folder("shared", "/tmp");
+  const std::string& dir = folder.dir;
+  ASSERT_FALSE(dir.empty());
   chmod(dir.c_str(), 0755);
   for (const char* folder : {"/bin", "/shared", "/home"}) fs::create_directory(dir + folder);
   chmod((dir + "/shared").c_str(), 01777);
-  WriteFile(dir + "/bin/vorblix", ReadFile(VORBLIX));
-  chmod((dir + "/bin/vorblix").c_str(), 0755);
+  support::CopyProgram(VORBLIX, dir + "/bin/vorblix");
   WriteFile(dir + "/game.keys", GameKeys());
   chmod((dir + "/game.keys").c_str(), 0644);
   const std::string notes = dir + "/home/notes";
@@ -336,11 +313,7 @@ TEST(SharedFolder, SomeoneElsesLinkInTheTablesPlaceIsNotWrittenThrough) {
   ASSERT_EQ(chown(notes.c_str(), kPlayer, kPlayer), 0);
   const std::string link = dir + "/shared/VORBLIX.HIS";
   fs::create_symlink(notes, link);
-  const std::vector<std::pair<std::string, std::string>> env = {
-      {"PCHOST_VIDEO", "headless"},
-      {"PCHOST_CLOCK", "09:00:00.00"},
-      {"PCHOST_KEYS", dir + "/game.keys"},
-      {"PCHOST_SNAPSHOT", dir + "/home/snap-"}};
+  const support::Environment env = GameSettings(dir + "/game.keys", dir + "/home/snap-");
 
   struct Case {
     const char* whose;
@@ -360,7 +333,6 @@ TEST(SharedFolder, SomeoneElsesLinkInTheTablesPlaceIsNotWrittenThrough) {
     EXPECT_EQ(fs::read_symlink(link), notes) << c.whose;
     EXPECT_EQ(Entries(dir + "/shared"), std::set<std::string>{"VORBLIX.HIS"}) << c.whose;
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace soak {
 
 namespace {
 
-using e2e::json::Value;
+using support::json::Value;
 
 constexpr int kRows = 14, kColumns = 11;
 constexpr int kWallLeft = 0, kWallRight = 8, kFloor = 13;
@@ -47,7 +47,7 @@ void CheckBoard(const Value& cells, const std::string& where, std::vector<std::s
                                               : LegalBlock(v);
       if (!ok) {
         problems->push_back(where + ": cell (" + std::to_string(c) + ", " + std::to_string(r) +
-                            ") holds " + e2e::json::Show(row.items[c]));
+                            ") holds " + support::json::Show(row.items[c]));
       }
     }
   }
@@ -72,12 +72,13 @@ void CheckState(const Value& state, const std::string& where, GameTrack* track,
   if (set_up) {
     CheckBoard(state["Cells"], where, problems);
     if (state["Columns"].number != 7 || state["Rows"].number != 12) fail("well is not 7 x 12");
-    if (state["Level"].number < 1) fail("Level " + e2e::json::Show(state["Level"]));
+    if (state["Level"].number < 1) fail("Level " + support::json::Show(state["Level"]));
     if (state["PendingScore"].number < 0) {
-      fail("PendingScore " + e2e::json::Show(state["PendingScore"]));
+      fail("PendingScore " + support::json::Show(state["PendingScore"]));
     }
-    if (score.number < 0) fail("Score " + e2e::json::Show(score));
-    if (state["LevelCount"].number < 0) fail("LevelCount " + e2e::json::Show(state["LevelCount"]));
+    if (score.number < 0) fail("Score " + support::json::Show(score));
+    if (state["LevelCount"].number < 0)
+      fail("LevelCount " + support::json::Show(state["LevelCount"]));
     // Marked cells and sliding blocks keep the player's block away.
     bool marked = false, entry_row = false;
     const Value& cells = state["Cells"];
@@ -114,7 +115,7 @@ void CheckState(const Value& state, const std::string& where, GameTrack* track,
     }
     if (screen != "instructions" && table.items.size() == 12 &&
         state["TopScore"].number != table.items[0]["score"].number) {
-      fail("TopScore " + e2e::json::Show(state["TopScore"]) + " is not the table's best");
+      fail("TopScore " + support::json::Show(state["TopScore"]) + " is not the table's best");
     }
   }
   const int64_t removed = state["RemovedTotal"].number;

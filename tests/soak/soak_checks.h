@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/game_play_json.h"
+#include "tests/support/state_json.h"
 
 namespace soak {
 
@@ -20,7 +20,7 @@ struct GameTrack {
 };
 
 // Appends one line per broken rule to *problems, each starting with where.
-void CheckState(const e2e::json::Value& state, const std::string& where, GameTrack* track,
+void CheckState(const support::json::Value& state, const std::string& where, GameTrack* track,
                 std::vector<std::string>* problems);
 
 // A name of the table as the state file's text reads back through the

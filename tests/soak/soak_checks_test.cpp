@@ -11,7 +11,7 @@
 namespace soak {
 namespace {
 
-using e2e::json::Value;
+using support::json::Value;
 
 Value Number(int64_t n) {
   Value v;

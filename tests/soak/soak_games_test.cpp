@@ -20,16 +20,18 @@
 
 #include "game/scores/score_file.h"
 #include "game/scores/score_table.h"
-#include "tests/e2e/game_play_json.h"
-#include "tests/e2e/run_program.h"
 #include "tests/soak/soak_checks.h"
 #include "tests/soak/soak_script.h"
+#include "tests/support/files.h"
+#include "tests/support/game_files.h"
+#include "tests/support/run_program.h"
+#include "tests/support/state_json.h"
 
 namespace soak {
 namespace {
 
 namespace scores = vorblix::scores;
-using e2e::json::Value;
+using support::json::Value;
 
 uint64_t Setting(const char* name, uint64_t fallback) {
   const char* text = std::getenv(name);
@@ -52,17 +54,11 @@ bool Exists(const std::string& path) {
   return std::filesystem::exists(path, ignored);
 }
 
-Value ReadState(const std::string& path) {
-  Value state;
-  if (!e2e::json::Parse(e2e::ReadFile(path), &state)) return {};
-  return state;
-}
-
 // The file read back through the game's loader must give the table the
 // game last showed, and save and load again unchanged.
 void CheckScoreFile(const std::string& file, const Value& final_state,
                     std::vector<std::string>* problems) {
-  const std::string bytes = e2e::ReadFile(file);
+  const std::string bytes = support::ReadFile(file);
   if (bytes.size() != scores::kFileBytes) {
     problems->push_back("score file holds " + std::to_string(bytes.size()) + " bytes");
     return;
@@ -79,7 +75,7 @@ void CheckScoreFile(const std::string& file, const Value& final_state,
         scores::HighScores[i] != shown.items[i]["score"].number) {
       problems->push_back("stored entry " + std::to_string(i) + " \"" + name + "\" " +
                           std::to_string(scores::HighScores[i]) + " differs from the game's " +
-                          e2e::json::Show(shown.items[i]));
+                          support::json::Show(shown.items[i]));
     }
   }
   uint8_t names[scores::HighScoreCount][scores::NameLength + 1];
@@ -125,21 +121,16 @@ std::vector<std::string> SoakRun(const SoakScript& script, const std::string& di
                                  RunTotals* totals) {
   std::vector<std::string> problems;
   const std::string score_file = dir + "/VORBLIX.HIS";
-  const std::string before = Exists(score_file) ? e2e::ReadFile(score_file) : "";
-  e2e::WriteFile(dir + "/run.keys", script.keys);
-  e2e::RunOptions options;
-  options.working_dir = dir;
+  const std::string before = Exists(score_file) ? support::ReadFile(score_file) : "";
+  support::RunOptions options;
   if (script.slow) options.args = {"-d"};
   options.timeout_seconds = 120;
-  options.env = {{"PCHOST_VIDEO", "headless"},
-                 {"PCHOST_CLOCK", script.clock},
-                 {"PCHOST_KEYS", dir + "/run.keys"},
-                 {"PCHOST_SNAPSHOT", dir + "/snap-"},
-                 {"PCHOST_SNAPSHOT_EXIT", "final"}};
+  options.env = {{"PCHOST_CLOCK", script.clock}, {"PCHOST_SNAPSHOT_EXIT", "final"}};
   for (const char* pass : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
     if (const char* value = std::getenv(pass)) options.env.push_back({pass, value});
   }
-  const e2e::RunResult result = e2e::RunProgram(dir + "/VORBLIX.EXE", options);
+  const support::RunResult result =
+      support::RunHeadless(dir + "/VORBLIX.EXE", dir, script.keys, options);
 
   const bool exhausted = result.exit_code == 124 && script.abandoned &&
                          result.err == "headless: key script exhausted\n";
@@ -158,7 +149,7 @@ std::vector<std::string> SoakRun(const SoakScript& script, const std::string& di
       continue;
     }
     if (ended) problems.push_back(SnapName(i) + " taken after a missing one");
-    const Value state = ReadState(stem + ".state.json");
+    const Value state = support::json::ReadState(stem + ".state.json");
     CheckState(state, SnapName(i), &track, &problems);
     const bool text = state["screen"].text == "text";
     if (!Exists(stem + (text ? ".txt" : ".png"))) problems.push_back(SnapName(i) + ": no picture");
@@ -166,13 +157,13 @@ std::vector<std::string> SoakRun(const SoakScript& script, const std::string& di
     totals->best_score = std::max(totals->best_score, state["Score"].number);
     totals->best_level = std::max(totals->best_level, state["Level"].number);
   }
-  const Value final_state = ReadState(dir + "/snap-final.state.json");
+  const Value final_state = support::json::ReadState(dir + "/snap-final.state.json");
   CheckState(final_state, "final", &track, &problems);
 
   if (result.exit_code == 0) {
     if (final_state["screen"].text != "text") problems.push_back("did not end in text mode");
     CheckScoreFile(score_file, final_state, &problems);
-  } else if (exhausted && (Exists(score_file) ? e2e::ReadFile(score_file) : "") != before) {
+  } else if (exhausted && (Exists(score_file) ? support::ReadFile(score_file) : "") != before) {
     problems.push_back("score file changed by a run that did not end normally");
   }
   totals->games += track.games;
@@ -188,9 +179,8 @@ TEST(Soak, RandomGamesKeepTheBoardScoresAndTableSound) {
   const uint64_t seed = Setting("SOAK_SEED", 1);
   const uint64_t share = (games + shards - 1 - shard) / shards;  // the shares add up to games
 
-  const std::string dir = e2e::MakeTempDir();
-  e2e::WriteFile(dir + "/VORBLIX.EXE", e2e::ReadFile(std::string(BIN_DIR) + "/vorblix"));
-  std::filesystem::permissions(dir + "/VORBLIX.EXE", std::filesystem::perms::owner_all);
+  const std::string dir = support::MakeTempDir("soak");
+  support::PlaceGame(dir);
   RunTotals totals;
   bool keep = false;
   // Until the share of games has been seen played; a run may end early (a
@@ -211,7 +201,7 @@ TEST(Soak, RandomGamesKeepTheBoardScoresAndTableSound) {
       }
     }
     if (choice % 8 == 3) {
-      e2e::WriteFile(dir + "/VORBLIX.HIS", StrangeTable(run_seed));
+      support::WriteFile(dir + "/VORBLIX.HIS", StrangeTable(run_seed));
       ++totals.strange;
     }
     const std::vector<std::string> problems = SoakRun(script, dir, &totals);

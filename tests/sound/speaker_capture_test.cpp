@@ -23,33 +23,27 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 
-#include "tests/sound/clicks.h"
-#include "tests/waysout/terminal_run.h"
-#include "tests/waysout/x_display.h"
-#include "tests/window/processes.h"
+#include "tests/support/clicks.h"
+#include "tests/support/close_request.h"
+#include "tests/support/files.h"
+#include "tests/support/processes.h"
+#include "tests/support/terminal_run.h"
+#include "tests/support/x_display.h"
 
 namespace sound_test {
 namespace {
+
+using support::Click;
+using support::FindClicks;
+using support::ReadSamples;
 
 constexpr int kRate = 44100;
 // Blocks of the frozen time 09:01:14.00: the third lands on two of its
 // colour in the middle column (the same deal as a headless run with
 // PCHOST_CLOCK=09:01:13.90, whose seed is taken 100 ms in).
 constexpr const char* kFrozenTime = "2026-01-01 09:01:14";
-
-void Set(window_test::Environment* env, const std::string& name, const std::string& value) {
-  for (auto& [n, v] : *env) {
-    if (n == name) {
-      v = value;
-      return;
-    }
-  }
-  env->emplace_back(name, value);
-}
 
 const Click* FindTone(const std::vector<Click>& clicks, double hertz) {
   for (const Click& click : clicks) {
@@ -60,8 +54,9 @@ const Click* FindTone(const std::vector<Click>& clicks, double hertz) {
 
 TEST(SpeakerCapture, LandingAndVanishingClicksLastAFrame) {
   std::string error;
-  const std::string display = waysout_test::TestDisplay(&error);
-  if (display.empty()) GTEST_SKIP() << "no X server for the window run: " << error;
+  if (support::TestDisplay(&error).empty()) {
+    GTEST_SKIP() << "no X server for the window run: " << error;
+  }
   if (SANITIZED) {
     GTEST_SKIP() << "libfaketime deadlocks at start-up under the sanitizers' runtime: the capture "
                     "runs in the plain build only";
@@ -70,47 +65,46 @@ TEST(SpeakerCapture, LandingAndVanishingClicksLastAFrame) {
     GTEST_SKIP() << "libfaketime is not installed (Debian package faketime): the blocks of a "
                     "window run cannot be dealt the same way every time";
   }
-  const std::string dir = waysout_test::MakeFolder();
-  ASSERT_FALSE(dir.empty());
   // Whatever ends the test: the game stopped, its folder removed.
-  struct Cleanup {
-    std::string dir;
+  const support::TempFolder folder("sound");
+  const std::string& dir = folder.dir;
+  ASSERT_FALSE(dir.empty());
+  struct Stop {
     pid_t running = -1;
-    ~Cleanup() {
+    ~Stop() {
       if (running > 0) kill(running, SIGKILL);
-      waysout_test::RemoveFolder(dir);
     }
-  } cleanup{dir};
-  std::filesystem::copy_file(VORBLIX, dir + "/vorblix");
+  } stop;
+  support::CopyProgram(VORBLIX, dir + "/vorblix");
   const std::string capture = dir + "/speaker.raw";
-  window_test::Environment env = waysout_test::WindowSettings(display);
-  Set(&env, "SDL_AUDIODRIVER", "disk");
-  Set(&env, "SDL_DISKAUDIOFILE", capture);
-  Set(&env, "TZ", "UTC");
-  Set(&env, "FAKETIME", kFrozenTime);
-  Set(&env, "FAKETIME_DONT_FAKE_MONOTONIC", "1");
-  Set(&env, "LD_PRELOAD", FAKETIME_LIBRARY);
-  // The sanitizer's runtime would refuse to start behind a preloaded library.
-  Set(&env, "ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0");
+  const std::vector<std::string> env = support::WindowEnvironment({
+      {"SDL_AUDIODRIVER", "disk"},
+      {"SDL_DISKAUDIOFILE", capture},
+      {"TZ", "UTC"},
+      {"FAKETIME", kFrozenTime},
+      {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
+      {"LD_PRELOAD", FAKETIME_LIBRARY},
+      // The sanitizer's runtime would refuse to start behind a preloaded library.
+      {"ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0"},
+  });
 
   const auto started = std::chrono::steady_clock::now();
   // In its folder, so that its score file lands there.
-  waysout_test::TerminalRun game;
-  ASSERT_TRUE(waysout_test::StartOnTerminal({dir + "/vorblix"}, window_test::ChildEnvironment(env),
-                                            dir, &game));
-  cleanup.running = game.pid;
-  const std::string window = waysout_test::FindWindow(display, "VORBLIX", 20000);
+  support::TerminalRun game;
+  ASSERT_TRUE(support::StartOnTerminal({dir + "/vorblix"}, env, dir, &game));
+  stop.running = game.pid;
+  const std::string window = support::FindWindow("VORBLIX");
   ASSERT_FALSE(window.empty()) << "no window";
-  EXPECT_TRUE(waysout_test::SendKeys(display, window, {"space"}));  // past the instructions
+  EXPECT_TRUE(support::Keys(window, {"key", "space"}));  // past the instructions
   std::vector<Click> clicks;
   // The driver's pace: samples written against the time they took.
   size_t first_size = 0, last_size = 0;
   auto first_time = std::chrono::steady_clock::now(), last_time = first_time;
   for (int drop = 0; drop < 8; ++drop) {
-    waysout_test::Pump(&game, 300);
-    EXPECT_TRUE(waysout_test::SendKeys(display, window, {"space"}));
+    support::Pump(&game, 300);
+    EXPECT_TRUE(support::Keys(window, {"key", "space"}));
     // The fall, the landing and, for a line, the 30 frames of vanishing.
-    waysout_test::Pump(&game, 900);
+    support::Pump(&game, 900);
     const std::vector<int16_t> so_far = ReadSamples(capture);
     if (first_size == 0) {
       first_size = so_far.size();
@@ -121,10 +115,10 @@ TEST(SpeakerCapture, LandingAndVanishingClicksLastAFrame) {
     clicks = FindClicks(so_far, kRate);
     if (FindTone(clicks, 55) && FindTone(clicks, 110)) break;
   }
-  EXPECT_TRUE(waysout_test::RequestClose(display, window));
+  EXPECT_TRUE(support::RequestClose(window));
   struct termios after {};
-  EXPECT_EQ(waysout_test::Finish(&game, 30000, &after), 0);
-  cleanup.running = -1;
+  EXPECT_EQ(support::Finish(&game, 30000, &after), 0);
+  stop.running = -1;
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const std::vector<int16_t> samples = ReadSamples(capture);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "viewer/gif_reader.h"
 
 namespace {
@@ -91,9 +92,9 @@ GifResult Decode(const Bytes& file, size_t piece = 65535, kw::gif::ReadFunction 
 }
 
 Bytes ReadFixture(const std::string& name) {
-  std::ifstream in(std::string(FIXTURE_DIR) + "/gif_decoder/" + name, std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  return Bytes(std::istreambuf_iterator<char>(in), {});
+  const Bytes bytes = support::ReadBytes(std::string(FIXTURE_DIR) + "/gif_decoder/" + name);
+  EXPECT_FALSE(bytes.empty()) << name;
+  return bytes;
 }
 
 std::vector<uint16_t> RowOrder() {

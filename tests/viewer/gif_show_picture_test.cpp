@@ -3,7 +3,6 @@
 // and damaged files end with their message and exit code 1.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +14,8 @@
 #include <vector>
 
 #include "pc/start.h"
+#include "tests/support/files.h"
+#include "tests/support/png_image.h"
 #include "viewer/kw.h"
 
 namespace {
@@ -25,33 +26,19 @@ std::string Fixture(const char* name) {
   return std::string(FIXTURE_DIR) + "/gif_decoder/" + name;
 }
 
-Bytes ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const std::string& path, const Bytes& data) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-}
-
 class ShowPicture : public testing::Test {
  protected:
   void SetUp() override {
-    char folder[] = "/tmp/kw_gif_test.XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    dir_ = folder;
+    dir_ = support::MakeTempDir("kw_gif_test");
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
+  void TearDown() override { support::RemoveFolder(dir_); }
 
   // KW with `picture` on its command line, a key script that takes a
   // snapshot once the picture is up and then taps Esc; standard output goes
   // to out.txt. Runs in the child of a death test and never returns.
   [[noreturn]] void RunKw(const std::string& picture) {
-    std::ofstream(dir_ + "/keys.txt") << "@5 snap picture\n@10 tap Esc\n";
+    support::WriteFile(dir_ + "/keys.txt", "@5 snap picture\n@10 tap Esc\n");
     setenv("PCHOST_VIDEO", "headless", 1);
     setenv("PCHOST_KEYS", (dir_ + "/keys.txt").c_str(), 1);
     setenv("PCHOST_SNAPSHOT", (dir_ + "/").c_str(), 1);
@@ -64,32 +51,10 @@ class ShowPicture : public testing::Test {
     kw::RunKw();
   }
 
-  std::string Output() const {
-    const Bytes b = ReadAll(dir_ + "/out.txt");
-    return std::string(b.begin(), b.end());
-  }
+  std::string Output() const { return support::ReadFile(dir_ + "/out.txt"); }
 
   std::string dir_;
 };
-
-struct Snapshot {
-  unsigned width = 0, height = 0;
-  Bytes pixels;   // indices
-  Bytes palette;  // 256 x 3, 8-bit
-};
-
-bool ReadSnapshot(const std::string& path, Snapshot* s) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  if (!(image.format & PNG_FORMAT_FLAG_COLORMAP)) return false;
-  image.format = PNG_FORMAT_RGB_COLORMAP;
-  s->width = image.width;
-  s->height = image.height;
-  s->pixels.resize(size_t{image.width} * image.height);
-  s->palette.assign(256 * 3, 0);
-  return png_image_finish_read(&image, nullptr, s->pixels.data(), 0, s->palette.data()) != 0;
-}
 
 // The snapshot writes 6-bit components as v x 255 / 63 rounded; back to 6 bits.
 uint8_t SixBits(uint8_t v) {
@@ -99,12 +64,12 @@ uint8_t SixBits(uint8_t v) {
 TEST_F(ShowPicture, InterlacedPictureDrawnCentredInMode13h) {
   const std::string gif = Fixture("interlaced.gif");
   EXPECT_EXIT(RunKw(gif), testing::ExitedWithCode(0), "");
-  Snapshot shot;
-  ASSERT_TRUE(ReadSnapshot(dir_ + "/picture.png", &shot));
-  ASSERT_EQ(shot.width, 320u);
-  ASSERT_EQ(shot.height, 200u);
+  support::IndexedImage shot;
+  ASSERT_TRUE(support::ReadIndexedPng(dir_ + "/picture.png", &shot));
+  ASSERT_EQ(shot.width, 320);
+  ASSERT_EQ(shot.height, 200);
   // 29 x 37 in 320 x 200: offsets 145 and 81; the rest holds index 0.
-  const Bytes expected = ReadAll(Fixture("interlaced.rgb"));
+  const Bytes expected = support::ReadBytes(Fixture("interlaced.rgb"));
   unsigned wrong = 0, outside = 0;
   for (unsigned y = 0; y < 200; ++y) {
     for (unsigned x = 0; x < 320; ++x) {
@@ -126,11 +91,11 @@ TEST_F(ShowPicture, InterlacedPictureDrawnCentredInMode13h) {
 TEST_F(ShowPicture, PictureWiderThanTheLargestModeIsCutAtTheRightEdge) {
   // 8300 x 2: mode 105h, drawn from the top left corner, no centring.
   EXPECT_EXIT(RunKw(Fixture("wide.gif")), testing::ExitedWithCode(0), "");
-  Snapshot shot;
-  ASSERT_TRUE(ReadSnapshot(dir_ + "/picture.png", &shot));
-  ASSERT_EQ(shot.width, 1024u);
-  ASSERT_EQ(shot.height, 768u);
-  const Bytes expected = ReadAll(Fixture("wide.rgb"));
+  support::IndexedImage shot;
+  ASSERT_TRUE(support::ReadIndexedPng(dir_ + "/picture.png", &shot));
+  ASSERT_EQ(shot.width, 1024);
+  ASSERT_EQ(shot.height, 768);
+  const Bytes expected = support::ReadBytes(Fixture("wide.rgb"));
   unsigned wrong = 0, below = 0;
   for (unsigned y = 0; y < 768; ++y) {
     for (unsigned x = 0; x < 1024; ++x) {
@@ -149,7 +114,7 @@ TEST_F(ShowPicture, PictureWiderThanTheLargestModeIsCutAtTheRightEdge) {
 }
 
 TEST_F(ShowPicture, DamagedFilesEndWithTheirMessage) {
-  const Bytes good = ReadAll(Fixture("gif87a.gif"));
+  const Bytes good = support::ReadBytes(Fixture("gif87a.gif"));
   struct Case {
     const char* what;
     Bytes file;
@@ -169,7 +134,7 @@ TEST_F(ShowPicture, DamagedFilesEndWithTheirMessage) {
   };
   for (const Case& c : cases) {
     const std::string path = dir_ + "/damaged.gif";
-    WriteAll(path, c.file);
+    support::WriteBytes(path, c.file);
     EXPECT_EXIT(RunKw(path), testing::ExitedWithCode(1), "") << c.what;
     EXPECT_NE(Output().find(c.message), std::string::npos) << c.what << ": " << Output();
   }

@@ -10,25 +10,31 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 
-#include "tests/waysout/terminal_run.h"
-#include "tests/waysout/x_display.h"
-#include "tests/window/processes.h"
+#include "tests/support/close_request.h"
+#include "tests/support/display_test.h"
+#include "tests/support/files.h"
+#include "tests/support/processes.h"
+#include "tests/support/state_json.h"
+#include "tests/support/terminal_run.h"
+#include "tests/support/x_display.h"
 
 namespace waysout_test {
 namespace {
+
+using support::TerminalRun;
 
 constexpr uintmax_t kScoreFileBytes = 12 * 85;
 
 // The golden full game's keys, cut at `tick`: every line before it but its
 // snapshots, then `extra`.
 std::string GameScriptUpTo(int tick, const std::string& extra) {
-  std::ifstream file(GOLDEN_GAME_KEYS);
+  std::istringstream file(support::ReadFile(GOLDEN_GAME_KEYS));
   std::string line, script;
   while (std::getline(file, line)) {
     if (line.size() > 1 && line[0] == '@' && std::stoi(line.substr(1)) >= tick) break;
@@ -37,41 +43,31 @@ std::string GameScriptUpTo(int tick, const std::string& extra) {
   return script + extra;
 }
 
-struct Outcome {
-  int exit_code = -1;
-  std::string mode_change, left_set, output;
-  std::vector<pid_t> left_running;
-  std::vector<std::string> entries;
+struct Outcome : support::TerminalOutcome {
+  std::set<std::string> entries;  // what the folder holds after the run
   uintmax_t score_file_bytes = 0;
 };
 
 // Runs a copy of the game in a fresh folder (so its score file lands there
 // and nowhere else) on a terminal; `drive` does what the user does.
-Outcome RunGame(const window_test::Environment& settings,
+Outcome RunGame(const support::Environment& settings,
                 const std::function<void(TerminalRun*)>& drive, const std::string& script = "") {
   Outcome outcome;
-  const std::string dir = MakeFolder();
+  const support::TempFolder folder("waysout");
+  const std::string& dir = folder.dir;
   EXPECT_FALSE(dir.empty());
-  std::filesystem::copy_file(VORBLIX, dir + "/vorblix");
-  window_test::Environment extra = settings;
+  support::CopyProgram(VORBLIX, dir + "/vorblix");
+  support::Environment extra = settings;
   if (!script.empty()) {
-    std::ofstream(dir + "/play.keys") << script;
+    support::WriteFile(dir + "/play.keys", script);
     extra.emplace_back("PCHOST_KEYS", dir + "/play.keys");
   }
-  TerminalRun run;
-  EXPECT_TRUE(StartOnTerminal({dir + "/vorblix"}, window_test::ChildEnvironment(extra), dir, &run));
-  drive(&run);
-  struct termios after {};
-  outcome.exit_code = Finish(&run, 30000, &after);
-  outcome.mode_change = ModeDifference(run.before, after);
-  outcome.left_set = LeftSet(run.output);
-  outcome.output = run.output;
-  outcome.left_running = SessionMembers(run.pid);
+  static_cast<support::TerminalOutcome&>(outcome) =
+      support::RunOnTerminal({dir + "/vorblix"}, support::ChildEnvironment(extra), dir, drive);
   std::filesystem::remove(dir + "/play.keys");
-  outcome.entries = Entries(dir);
+  outcome.entries = support::Entries(dir);
   std::error_code error;
   outcome.score_file_bytes = std::filesystem::file_size(dir + "/VORBLIX.HIS", error);
-  RemoveFolder(dir);
   return outcome;
 }
 
@@ -86,12 +82,12 @@ void ExpectCleanEnd(const Outcome& outcome, Saved saved = Saved::kYes) {
   EXPECT_EQ(outcome.left_set, "");
   EXPECT_TRUE(outcome.left_running.empty()) << outcome.left_running.size() << " left running";
   // The copy and its table, no temporary of the save.
-  const bool has_table = outcome.entries.size() == 2 && outcome.entries[0] == "VORBLIX.HIS";
+  const bool has_table = outcome.entries.size() == 2 && *outcome.entries.begin() == "VORBLIX.HIS";
   if (saved == Saved::kYes || (saved == Saved::kEither && has_table)) {
-    EXPECT_EQ(outcome.entries, (std::vector<std::string>{"VORBLIX.HIS", "vorblix"}));
+    EXPECT_EQ(outcome.entries, (std::set<std::string>{"VORBLIX.HIS", "vorblix"}));
     EXPECT_EQ(outcome.score_file_bytes, kScoreFileBytes);
   } else {
-    EXPECT_EQ(outcome.entries, std::vector<std::string>{"vorblix"});
+    EXPECT_EQ(outcome.entries, std::set<std::string>{"vorblix"});
   }
   EXPECT_NE(outcome.output.find("VORBLIX version 1.2"), std::string::npos);
 }
@@ -111,7 +107,7 @@ TEST(GameWaysOutHeadless, CloseAtEveryScreenEndsThroughTheEnding) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screen);
-    const std::string snaps = MakeFolder();
+    const support::TempFolder snaps("waysout");
     const std::string at = "@" + std::to_string(c.tick);
     // The paused case takes the golden keys up to its P only (a later key
     // would go on).
@@ -120,17 +116,12 @@ TEST(GameWaysOutHeadless, CloseAtEveryScreenEndsThroughTheEnding) {
     const Outcome outcome = RunGame(
         {{"PCHOST_VIDEO", "headless"},
          {"PCHOST_CLOCK", "09:00:00.00"},
-         {"PCHOST_SNAPSHOT", snaps + "/"}},
+         {"PCHOST_SNAPSHOT", snaps.dir + "/"}},
         [](TerminalRun*) {}, script);
     ExpectCleanEnd(outcome, c.tick < 10 ? Saved::kNo : Saved::kYes);
-    std::ifstream state(snaps + "/where.state.json");
-    const std::string json((std::istreambuf_iterator<char>(state)),
-                           std::istreambuf_iterator<char>());
     if (c.tick >= 10) {
-      EXPECT_NE(json.find(std::string("\"screen\": \"") + c.screen + "\""), std::string::npos)
-          << json.substr(0, 80);
+      EXPECT_EQ(support::json::ReadState(snaps.dir + "/where.state.json")["screen"].text, c.screen);
     }
-    RemoveFolder(snaps);
   }
 }
 
@@ -141,14 +132,8 @@ const char* WayName(Way way) {
   return way == Way::kSigint ? "SIGINT" : way == Way::kSigterm ? "SIGTERM" : "close button";
 }
 
-class GameWaysOutWindow : public testing::Test {
+class GameWaysOutWindow : public support::DisplayTest {
  protected:
-  void SetUp() override {
-    std::string error;
-    display_ = TestDisplay(&error);
-    if (display_.empty()) GTEST_SKIP() << "no X server for the window runs: " << error;
-  }
-
   // `reach` takes the game from its window's first picture to the screen,
   // where it stays for `settle_ms`; `after` runs once the game has ended.
   void AtScreen(
@@ -156,17 +141,17 @@ class GameWaysOutWindow : public testing::Test {
       const std::function<void()>& after = [] {}) {
     for (Way way : {Way::kSigint, Way::kSigterm, Way::kCloseButton}) {
       SCOPED_TRACE(std::string(screen) + ", " + WayName(way));
-      const Outcome outcome = RunGame(WindowSettings(display_), [&](TerminalRun* run) {
-        const std::string window = FindWindow(display_, "VORBLIX", 20000);
+      const Outcome outcome = RunGame(support::WindowSettings(), [&](TerminalRun* run) {
+        const std::string window = support::FindWindow("VORBLIX");
         ASSERT_FALSE(window.empty()) << "no window";
         reach(window);
         // Time for the keys to arrive and the game to settle in the screen.
-        Pump(run, settle_ms);
-        const std::vector<pid_t> alive = SessionMembers(run->pid);
+        support::Pump(run, settle_ms);
+        const std::vector<pid_t> alive = support::SessionMembers(run->pid);
         EXPECT_NE(std::find(alive.begin(), alive.end(), run->pid), alive.end())
             << "the game left the screen by itself";
         if (way == Way::kCloseButton) {
-          EXPECT_TRUE(RequestClose(display_, window));
+          EXPECT_TRUE(support::RequestClose(window));
         } else {
           kill(run->pid, way == Way::kSigint ? SIGINT : SIGTERM);
         }
@@ -177,10 +162,10 @@ class GameWaysOutWindow : public testing::Test {
   }
 
   void Keys(const std::string& window, const std::vector<std::string>& keys) {
-    EXPECT_TRUE(SendKeys(display_, window, keys));
+    std::vector<std::string> args = {"key"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    EXPECT_TRUE(support::Keys(window, args));
   }
-
-  std::string display_;
 };
 
 TEST_F(GameWaysOutWindow, SignalInTheStartUpDelay) {
@@ -188,8 +173,8 @@ TEST_F(GameWaysOutWindow, SignalInTheStartUpDelay) {
   // 100 ms after the banner.
   for (int signal_number : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal_number);
-    const Outcome outcome = RunGame(WindowSettings(display_), [&](TerminalRun* run) {
-      EXPECT_TRUE(WaitForOutput(run, "VORBLIX version 1.2", 20000));
+    const Outcome outcome = RunGame(support::WindowSettings(), [&](TerminalRun* run) {
+      EXPECT_TRUE(support::WaitForOutput(run, "VORBLIX version 1.2", 20000));
       kill(run->pid, signal_number);
     });
     ExpectCleanEnd(outcome, Saved::kEither);
@@ -217,20 +202,20 @@ TEST_F(GameWaysOutWindow, Table) {
   // the table is shown; but it takes the held key's repeat, half a second
   // on, as its own Esc. So Esc stays down, and the way out comes while the
   // table waits, before the repeat.
-  const std::vector<std::string> env = window_test::ChildEnvironment({{"DISPLAY", display_}});
+  const std::vector<std::string> env = support::DisplayEnvironment();
   AtScreen(
       "table",
       [&](const std::string& window) {
         Keys(window, {"space"});
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_EQ(
-            window_test::RunCommand(
-                {"xdotool", "windowfocus", "--sync", window, "keydown", "Escape"}, env, 10000),
+            support::RunCommand({"xdotool", "windowfocus", "--sync", window, "keydown", "Escape"},
+                                env, 10000),
             0);
       },
       150,
       [&] {
-        window_test::RunCommand({"xdotool", "keyup", "Escape"}, env, 10000);
+        support::RunCommand({"xdotool", "keyup", "Escape"}, env, 10000);
       });
 }
 

@@ -9,47 +9,42 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 
-#include "tests/waysout/terminal_run.h"
-#include "tests/waysout/x_display.h"
-#include "tests/window/processes.h"
+#include "tests/support/close_request.h"
+#include "tests/support/display_test.h"
+#include "tests/support/files.h"
+#include "tests/support/processes.h"
+#include "tests/support/run_program.h"
+#include "tests/support/terminal_run.h"
+#include "tests/support/x_display.h"
 
 namespace waysout_test {
 namespace {
 
-struct Outcome {
-  int exit_code = -1;
-  std::string mode_change, left_set, output;
-  std::vector<pid_t> left_running;
-  std::vector<std::string> entries;
+using support::TerminalRun;
+
+struct Outcome : support::TerminalOutcome {
+  std::set<std::string> entries;  // what the folder holds after the run
 };
 
 // Runs `program` (kw, kw1 .. kw8) with `args` in a folder holding the test
 // picture as pic.gif.
 Outcome RunKw(const std::string& program, const std::vector<std::string>& args,
-              const window_test::Environment& settings,
+              const support::Environment& settings,
               const std::function<void(TerminalRun*)>& drive) {
   Outcome outcome;
-  const std::string dir = MakeFolder();
+  const support::TempFolder folder("waysout");
+  const std::string& dir = folder.dir;
   EXPECT_FALSE(dir.empty());
-  std::filesystem::copy_file(GIF_FIXTURE, dir + "/pic.gif");
+  support::WriteFile(dir + "/pic.gif", support::ReadFile(GIF_FIXTURE));
   std::vector<std::string> argv = {std::string(KW_DIR) + "/" + program};
   argv.insert(argv.end(), args.begin(), args.end());
-  TerminalRun run;
-  EXPECT_TRUE(StartOnTerminal(argv, window_test::ChildEnvironment(settings), dir, &run));
-  drive(&run);
-  struct termios after {};
-  outcome.exit_code = Finish(&run, 30000, &after);
-  outcome.mode_change = ModeDifference(run.before, after);
-  outcome.left_set = LeftSet(run.output);
-  outcome.output = run.output;
-  outcome.left_running = SessionMembers(run.pid);
-  outcome.entries = Entries(dir);
-  RemoveFolder(dir);
+  static_cast<support::TerminalOutcome&>(outcome) =
+      support::RunOnTerminal(argv, support::ChildEnvironment(settings), dir, drive);
+  outcome.entries = support::Entries(dir);
   return outcome;
 }
 
@@ -58,13 +53,13 @@ void ExpectCleanEnd(const Outcome& outcome, int exit_code) {
   EXPECT_EQ(outcome.mode_change, "");
   EXPECT_EQ(outcome.left_set, "");
   EXPECT_TRUE(outcome.left_running.empty()) << outcome.left_running.size() << " left running";
-  EXPECT_EQ(outcome.entries, std::vector<std::string>{"pic.gif"});
+  EXPECT_EQ(outcome.entries, std::set<std::string>{"pic.gif"});
 }
 
 // No display: the window backend reads the message screen's key from the
 // terminal, in raw mode.
-const window_test::Environment kTerminalOnly = {{"PCHOST_VIDEO", "window"},
-                                                {"SDL_AUDIODRIVER", "dummy"}};
+const support::Environment kTerminalOnly = {{"PCHOST_VIDEO", "window"},
+                                            {"SDL_AUDIODRIVER", "dummy"}};
 
 struct Ending {
   const char* how;
@@ -76,7 +71,7 @@ void EndWaitingRun(TerminalRun* run, const Ending& ending) {
   if (ending.signal_number != 0) {
     kill(run->pid, ending.signal_number);
   } else {
-    Type(run, "x");
+    support::Type(run, "x");
   }
 }
 
@@ -84,8 +79,8 @@ TEST(KwWaysOutTerminal, MessageScreenWaitingForItsKey) {
   for (const Ending& ending : kEndings) {
     SCOPED_TRACE(ending.how);
     const Outcome outcome = RunKw("kw", {}, kTerminalOnly, [&](TerminalRun* run) {
-      EXPECT_TRUE(WaitForOutput(run, "Press any key", 20000));
-      EXPECT_TRUE(WaitForRawMode(run, 20000));
+      EXPECT_TRUE(support::WaitForOutput(run, "Press any key", 20000));
+      EXPECT_TRUE(support::WaitForRawMode(run, 20000));
       EndWaitingRun(run, ending);
     });
     ExpectCleanEnd(outcome, 1);
@@ -99,16 +94,16 @@ TEST(KwWaysOutTerminal, KeyboardTestEndsAtEscOrEndsKwAtASignal) {
   for (const Ending& ending : kEndings) {
     SCOPED_TRACE(ending.how);
     const Outcome outcome = RunKw("kw", {"&"}, kTerminalOnly, [&](TerminalRun* run) {
-      EXPECT_TRUE(WaitForOutput(run, "Test de clavier:", 20000));
-      EXPECT_TRUE(WaitForRawMode(run, 20000));
-      Type(run, "a");
-      EXPECT_TRUE(WaitForOutput(run, "AL=97,AH=30", 20000));
+      EXPECT_TRUE(support::WaitForOutput(run, "Test de clavier:", 20000));
+      EXPECT_TRUE(support::WaitForRawMode(run, 20000));
+      support::Type(run, "a");
+      EXPECT_TRUE(support::WaitForOutput(run, "AL=97,AH=30", 20000));
       if (ending.signal_number != 0) {
         kill(run->pid, ending.signal_number);
       } else {
-        Type(run, "\x1b");
-        EXPECT_TRUE(WaitForOutput(run, "Press any key", 20000));
-        Type(run, "x");
+        support::Type(run, "\x1b");
+        EXPECT_TRUE(support::WaitForOutput(run, "Press any key", 20000));
+        support::Type(run, "x");
       }
     });
     ExpectCleanEnd(outcome, ending.signal_number != 0 ? 0 : 1);
@@ -133,37 +128,27 @@ TEST(KwWaysOutHeadless, CloseAtEveryScreen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screen);
-    const std::string keys = MakeFolder();
-    std::ofstream(keys + "/run.keys") << c.script;
+    const support::TempFolder keys("waysout");
+    support::WriteFile(keys.dir + "/run.keys", c.script);
     const Outcome outcome = RunKw(
-        c.program, c.args, {{"PCHOST_VIDEO", "headless"}, {"PCHOST_KEYS", keys + "/run.keys"}},
-        [](TerminalRun*) {});
-    RemoveFolder(keys);
+        c.program, c.args, support::HeadlessSettings(keys.dir + "/run.keys"), [](TerminalRun*) {});
     ExpectCleanEnd(outcome, c.exit_code);
   }
 }
 
-class KwWaysOutWindow : public testing::Test {
- protected:
-  void SetUp() override {
-    std::string error;
-    display_ = TestDisplay(&error);
-    if (display_.empty()) GTEST_SKIP() << "no X server for the window runs: " << error;
-  }
-  std::string display_;
-};
+class KwWaysOutWindow : public support::DisplayTest {};
 
 TEST_F(KwWaysOutWindow, PictureShownEndsAsEsc) {
   for (int way : {SIGINT, SIGTERM, 0}) {
     SCOPED_TRACE(way == 0 ? "close button" : way == SIGINT ? "SIGINT" : "SIGTERM");
-    const Outcome outcome = RunKw("kw2", {"pic"}, WindowSettings(display_), [&](TerminalRun* run) {
-      const std::string window = FindWindow(display_, "KW", 20000);
+    const Outcome outcome = RunKw("kw2", {"pic"}, support::WindowSettings(), [&](TerminalRun* run) {
+      const std::string window = support::FindWindow("KW");
       ASSERT_FALSE(window.empty()) << "no window";
-      Pump(run, 500);
-      const std::vector<pid_t> alive = SessionMembers(run->pid);
+      support::Pump(run, 500);
+      const std::vector<pid_t> alive = support::SessionMembers(run->pid);
       EXPECT_NE(std::find(alive.begin(), alive.end(), run->pid), alive.end());
       if (way == 0) {
-        EXPECT_TRUE(RequestClose(display_, window));
+        EXPECT_TRUE(support::RequestClose(window));
       } else {
         kill(run->pid, way);
       }
@@ -175,13 +160,13 @@ TEST_F(KwWaysOutWindow, PictureShownEndsAsEsc) {
 TEST_F(KwWaysOutWindow, SignalInTheDrainKeepsTheChosenCode) {
   for (int signal_number : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal_number == SIGINT ? "SIGINT" : "SIGTERM");
-    const Outcome outcome = RunKw("kw2", {"pic"}, WindowSettings(display_), [&](TerminalRun* run) {
-      const std::string window = FindWindow(display_, "KW", 20000);
+    const Outcome outcome = RunKw("kw2", {"pic"}, support::WindowSettings(), [&](TerminalRun* run) {
+      const std::string window = support::FindWindow("KW");
       ASSERT_FALSE(window.empty()) << "no window";
-      Pump(run, 300);
-      EXPECT_TRUE(SendKeys(display_, window, {"2"}));
+      support::Pump(run, 300);
+      EXPECT_TRUE(support::Keys(window, {"key", "2"}));
       // Well inside the half second of quiet the drain waits for.
-      Pump(run, 100);
+      support::Pump(run, 100);
       kill(run->pid, signal_number);
     });
     ExpectCleanEnd(outcome, 2);

@@ -8,21 +8,29 @@
 #include <string>
 #include <thread>
 
-#include "tests/waysout/terminal_run.h"
-#include "tests/window/processes.h"
+#include "tests/support/files.h"
+#include "tests/support/processes.h"
+#include "tests/support/terminal_run.h"
 
 namespace waysout_test {
 namespace {
 
+using support::Finish;
+using support::ModeDifference;
+using support::StartOnTerminal;
+using support::TerminalRun;
+using support::WaitForOutput;
+using support::WaitForRawMode;
+
 TEST(StuckProgram, SecondSignalEndsItAndRestoresTheTerminal) {
   for (int signal_number : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal_number);
-    const std::string dir = MakeFolder();
+    const support::TempFolder folder("waysout");
     TerminalRun run;
     ASSERT_TRUE(StartOnTerminal(
         {STUCK_PROBE},
-        window_test::ChildEnvironment({{"PCHOST_VIDEO", "window"}, {"SDL_AUDIODRIVER", "dummy"}}),
-        dir, &run));
+        support::ChildEnvironment({{"PCHOST_VIDEO", "window"}, {"SDL_AUDIODRIVER", "dummy"}}),
+        folder.dir, &run));
     EXPECT_TRUE(WaitForOutput(&run, "spinning", 20000));
     EXPECT_TRUE(WaitForRawMode(&run, 20000));
     kill(run.pid, signal_number);
@@ -31,7 +39,6 @@ TEST(StuckProgram, SecondSignalEndsItAndRestoresTheTerminal) {
     struct termios after {};
     EXPECT_EQ(Finish(&run, 5000, &after), 128 + signal_number);
     EXPECT_EQ(ModeDifference(run.before, after), "");
-    RemoveFolder(dir);
   }
 }
 

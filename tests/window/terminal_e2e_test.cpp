@@ -3,25 +3,20 @@
 // back in its own mode however the program ends.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
-#include "tests/window/processes.h"
+#include "tests/support/processes.h"
+#include "tests/support/terminal_run.h"
 
 namespace window_test {
 namespace {
 
 std::vector<std::string> NoDisplayEnv() {
-  return ChildEnvironment({{"PCHOST_VIDEO", "window"}, {"SDL_AUDIODRIVER", "dummy"}});
+  return support::ChildEnvironment({{"PCHOST_VIDEO", "window"}, {"SDL_AUDIODRIVER", "dummy"}});
 }
 
 // Runs the probe's BIOS key loop with `input` as standard input (a pipe).
@@ -29,24 +24,14 @@ std::string BiosKeysFromPipe(const std::string& input, int* exit_code) {
   int in[2], out[2];
   EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
   EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
-  const pid_t probe = Spawn({PROBE, "bios"}, NoDisplayEnv(), in[0], out[1]);
+  const pid_t probe = support::Spawn({PROBE, "bios"}, NoDisplayEnv(), {.in = in[0], .out = out[1]});
   close(in[0]);
   close(out[1]);
   EXPECT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
   close(in[1]);
-  std::string text;
-  for (;;) {
-    struct pollfd ready {
-      out[0], POLLIN, 0
-    };
-    if (poll(&ready, 1, 20000) <= 0) break;
-    char buffer[256];
-    const ssize_t got = read(out[0], buffer, sizeof buffer);
-    if (got <= 0) break;
-    text.append(buffer, static_cast<size_t>(got));
-  }
+  const std::string text = support::ReadFrom(out[0], 20000);
   close(out[0]);
-  *exit_code = WaitExit(probe, 20000);
+  *exit_code = support::WaitExit(probe, 20000);
   return text;
 }
 
@@ -65,76 +50,9 @@ TEST(TerminalKeySource, EscTypedEndsAtOnce) {
   EXPECT_EQ(exit_code, 0);
 }
 
-class RawTerminal : public testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
-    struct termios mode {};
-    tcgetattr(slave_, &mode);
-    original_ = mode;
-  }
-  void TearDown() override {
-    close(master_);
-    close(slave_);
-  }
-
-  // Starts the probe on the terminal as its controlling terminal and waits
-  // until it has put the terminal in raw mode.
-  pid_t StartOnTerminal() {
-    const std::vector<std::string> env = NoDisplayEnv();
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      setsid();
-      ioctl(slave_, TIOCSCTTY, 0);
-      dup2(slave_, 0);
-      dup2(slave_, 1);
-      if (getppid() != parent) _exit(127);
-      std::vector<char*> vars;
-      for (const std::string& v : env) vars.push_back(const_cast<char*>(v.c_str()));
-      vars.push_back(nullptr);
-      char* args[] = {const_cast<char*>(PROBE), const_cast<char*>("bios"), nullptr};
-      execve(PROBE, args, vars.data());
-      _exit(127);
-    }
-    for (int i = 0; i < 400 && !Raw(); ++i) {
-      Drain();
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return pid;
-  }
-
-  bool Raw() const {
-    struct termios mode {};
-    tcgetattr(slave_, &mode);
-    return (mode.c_lflag & (ICANON | ECHO)) == 0;
-  }
-  bool Restored() const {
-    struct termios mode {};
-    tcgetattr(slave_, &mode);
-    return mode.c_lflag == original_.c_lflag && mode.c_iflag == original_.c_iflag;
-  }
-  // The probe's output so far (the terminal must not fill up).
-  std::string Drain() {
-    std::string text;
-    for (;;) {
-      struct pollfd ready {
-        master_, POLLIN, 0
-      };
-      if (poll(&ready, 1, 0) <= 0) break;
-      char buffer[256];
-      const ssize_t got = read(master_, buffer, sizeof buffer);
-      if (got <= 0) break;
-      text.append(buffer, static_cast<size_t>(got));
-    }
-    return text;
-  }
-
-  int master_ = -1, slave_ = -1;
-  struct termios original_ {};
-};
-
-TEST_F(RawTerminal, RestoredOnEveryWayOut) {
+// The probe's BIOS key loop on a terminal of its own, which it puts in raw
+// mode; its line settings must be as before once it has ended.
+TEST(RawTerminal, RestoredOnEveryWayOut) {
   struct Case {
     const char* how;
     int signal_number;  // 0: type "a" and Esc
@@ -146,29 +64,18 @@ TEST_F(RawTerminal, RestoredOnEveryWayOut) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
-    const pid_t probe = StartOnTerminal();
-    ASSERT_TRUE(Raw()) << "the probe never put the terminal in raw mode";
+    support::TerminalRun run;
+    ASSERT_TRUE(support::StartOnTerminal({PROBE, "bios"}, NoDisplayEnv(), "", &run));
+    ASSERT_TRUE(support::WaitForRawMode(&run, 10000))
+        << "the probe never put the terminal in raw mode";
     if (c.signal_number == 0) {
-      ASSERT_EQ(write(master_, "a\x1b", 2), 2);
+      support::Type(&run, "a\x1b");
     } else {
-      kill(probe, c.signal_number);
+      kill(run.pid, c.signal_number);
     }
-    int exit_code = -1;
-    for (int i = 0; i < 400 && exit_code == -1; ++i) {
-      Drain();
-      int status = 0;
-      if (waitpid(probe, &status, WNOHANG) == probe) {
-        exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-      }
-    }
-    if (exit_code == -1) {
-      kill(probe, SIGKILL);
-      waitpid(probe, nullptr, 0);
-    }
-    EXPECT_EQ(exit_code, c.exit_code);
-    EXPECT_TRUE(Restored());
+    struct termios after {};
+    EXPECT_EQ(support::Finish(&run, 10000, &after), c.exit_code);
+    EXPECT_TRUE(after.c_lflag == run.before.c_lflag && after.c_iflag == run.before.c_iflag);
   }
 }
 

@@ -9,67 +9,17 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/window_shot.h"
 #include "tests/window/probe_fixture.h"
-#include "tests/window/processes.h"
 
 #ifdef HAVE_XLIB
 #include <X11/Xlib.h>
 
-#include "tests/window/close_request.h"
+#include "tests/support/close_request.h"
 #endif
 
 namespace window_test {
 namespace {
-
-// A window's picture as xwd dumps it: 32-bit pixels (the X server's depth-24
-// visual), read back as 0xRRGGBB.
-struct Shot {
-  int width = 0, height = 0;
-  std::vector<uint32_t> pixels;
-  uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-uint32_t BigEndian32(const std::string& data, size_t at) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(data[at])) << 24 |
-         static_cast<uint32_t>(static_cast<uint8_t>(data[at + 1])) << 16 |
-         static_cast<uint32_t>(static_cast<uint8_t>(data[at + 2])) << 8 |
-         static_cast<uint32_t>(static_cast<uint8_t>(data[at + 3]));
-}
-
-int Shift(uint32_t mask) {
-  int shift = 0;
-  while (mask && !(mask & 1)) {
-    mask >>= 1;
-    ++shift;
-  }
-  return shift;
-}
-
-bool ParseXwd(const std::string& data, Shot* shot) {
-  if (data.size() < 100) return false;
-  auto field = [&](int i) { return BigEndian32(data, static_cast<size_t>(i) * 4); };
-  const uint32_t header = field(0), width = field(4), height = field(5), byte_order = field(7);
-  const uint32_t bits = field(11), line = field(12), colours = field(19);
-  const uint32_t masks[3] = {field(14), field(15), field(16)};
-  const size_t start = header + static_cast<size_t>(colours) * 12;
-  if (bits != 32 || width == 0 || data.size() < start + static_cast<size_t>(line) * height) {
-    return false;
-  }
-  shot->width = static_cast<int>(width);
-  shot->height = static_cast<int>(height);
-  shot->pixels.clear();
-  for (uint32_t y = 0; y < height; ++y) {
-    for (uint32_t x = 0; x < width; ++x) {
-      const size_t at = start + static_cast<size_t>(y) * line + x * 4;
-      uint32_t pixel = BigEndian32(data, at);
-      if (byte_order == 0) pixel = __builtin_bswap32(pixel);  // least significant byte first
-      uint32_t rgb = 0;
-      for (uint32_t mask : masks) rgb = rgb << 8 | ((pixel & mask) >> Shift(mask) & 0xFF);
-      shot->pixels.push_back(rgb);
-    }
-  }
-  return true;
-}
 
 TEST_F(WindowBackend, KeyReachesTheKeyboardHandler) {
   struct Case {
@@ -167,13 +117,13 @@ TEST_F(WindowBackend, PictureReachesTheWindowInTheMonitorShape) {
                            Env(), 10000),
                 0);
     }
-    Shot shot;
+    support::Shot shot;
     bool matched = false;
     for (int attempt = 0; attempt < 50 && !matched; ++attempt) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      std::string dump;
-      if (RunCommand({"xwd", "-silent", "-id", window}, Env(), 10000, &dump) != 0) continue;
-      if (!ParseXwd(dump, &shot) || shot.width != c.width || shot.height != c.height) continue;
+      if (!support::TakeShot(window, &shot) || shot.width != c.width || shot.height != c.height) {
+        continue;
+      }
       matched = true;
       for (const auto& p : c.points) matched = matched && shot.at(p.x, p.y) == p.rgb;
     }
@@ -225,7 +175,7 @@ TEST_F(WindowBackend, ClosingTheWindowIsACloseRequest) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1000));
       kill(probe, c.signal_number);
     } else {
-      ASSERT_TRUE(RequestClose(server->display(), window));
+      ASSERT_TRUE(support::RequestClose(window));
     }
     EXPECT_EQ(WaitExit(probe, 20000), c.exit_code);
   }
@@ -236,7 +186,7 @@ TEST_F(WindowBackend, FocusLossReleasesHeldKeys) {
   const std::string window = FindWindow();
   ASSERT_FALSE(window.empty());
   SendKeys(window, {"keydown", "a"});
-  Display* x = XOpenDisplay(server->display().c_str());
+  Display* x = XOpenDisplay(support::TestDisplay().c_str());
   ASSERT_NE(x, nullptr);
   XSetInputFocus(x, None, RevertToNone, CurrentTime);  // the keyboard goes elsewhere
   XCloseDisplay(x);
@@ -255,9 +205,9 @@ TEST_F(WindowBackend, ClosedStandardDescriptorIsDevNull) {
   // nothing is written into the connection, and the window's keys come.
   for (const int closed : {0, 1, 2}) {
     SCOPED_TRACE("descriptor " + std::to_string(closed) + " closed");
-    const pid_t bios = Spawn({PROBE, "bios"}, Env(), -1, -1, false, closed);
+    const pid_t bios = Spawn({PROBE, "bios"}, Env(), {.closed = closed});
     EXPECT_EQ(WaitExit(bios, 20000), 0);
-    const pid_t probe = Spawn({PROBE, "key"}, Env(), -1, -1, false, closed);
+    const pid_t probe = Spawn({PROBE, "key"}, Env(), {.closed = closed});
     const std::string window = FindWindow();
     ASSERT_FALSE(window.empty()) << "the probe's window did not appear";
     const std::string link = "/proc/" + std::to_string(probe) + "/fd/" + std::to_string(closed);

@@ -16,17 +16,12 @@
 #include <string>
 #include <thread>
 
-#include "tests/sound/clicks.h"
+#include "tests/support/clicks.h"
+#include "tests/support/files.h"
 #include "tests/window/probe_fixture.h"
-#include "tests/window/processes.h"
 
 namespace window_test {
 namespace {
-
-std::string MakeFolder() {
-  std::string pattern = std::filesystem::temp_directory_path().string() + "/focus_test_XXXXXX";
-  return mkdtemp(pattern.data()) ? pattern : "";
-}
 
 // The probe with its standard output on a pipe.
 struct Probe {
@@ -36,34 +31,28 @@ struct Probe {
   ~Probe() {
     if (out >= 0) close(out);
   }
-  std::string Line(int timeout_ms = 20000) { return ReadLine(out, &pending, timeout_ms); }
+  std::string Line(int timeout_ms = 20000) { return support::ReadLine(out, &pending, timeout_ms); }
 };
 
 void StartWithOutput(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                      Probe* probe) {
   int pipe_ends[2];
   ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
-  probe->pid = Spawn(argv, env, -1, pipe_ends[1]);
+  probe->pid = Spawn(argv, env, {.out = pipe_ends[1]});
   close(pipe_ends[1]);
   probe->out = pipe_ends[0];
 }
 
-class WindowFocus : public WindowBackend {
- protected:
-  // Waits up to 5 s for the window's title.
-  bool TitleBecomes(const std::string& window, const std::string& title) {
-    for (int i = 0; i < 100; ++i) {
-      if (TitleOf(window) == title) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-};
+class WindowFocus : public WindowBackend {};
+
+using support::Focus;
+using support::TitleBecomes;
+using support::TitleOf;
 
 TEST_F(WindowFocus, LeftWindowStopsThePcsClockAndSpeaker) {
-  const std::string dir = MakeFolder();
-  ASSERT_FALSE(dir.empty());
-  const std::string capture = dir + "/speaker.raw";
+  const support::TempFolder folder("focus_test");
+  ASSERT_FALSE(folder.dir.empty());
+  const std::string capture = folder.dir + "/speaker.raw";
   Probe probe;
   StartWithOutput({PROBE, "tone", "2500"},
                   Env(nullptr, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", capture}}),
@@ -92,9 +81,8 @@ TEST_F(WindowFocus, LeftWindowStopsThePcsClockAndSpeaker) {
   EXPECT_GE(host - 2500, 1000) << "host " << host << " ms";
 
   // The tone, a silence of about the time away, the tone again.
-  const std::vector<sound_test::Click> clicks =
-      sound_test::FindClicks(sound_test::ReadSamples(capture), 44100);
-  std::filesystem::remove_all(dir);
+  const std::vector<support::Click> clicks =
+      support::FindClicks(support::ReadSamples(capture), 44100);
   ASSERT_EQ(clicks.size(), 2u) << "the tone, broken once";
   const size_t silence = clicks[1].start - (clicks[0].start + clicks[0].length);
   EXPECT_GE(silence, 44100u) << "samples of silence";
@@ -111,24 +99,23 @@ TEST_F(WindowFocus, VolumeSetsTheSpeakersLoudness) {
   const Case cases[] = {{"", 6000}, {"25", 3000}, {"100", 12000}, {"0", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.volume);
-    const std::string dir = MakeFolder();
-    ASSERT_FALSE(dir.empty());
-    const std::string capture = dir + "/speaker.raw";
+    const support::TempFolder folder("focus_test");
+    ASSERT_FALSE(folder.dir.empty());
+    const std::string capture = folder.dir + "/speaker.raw";
     Environment extra = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", capture}};
     if (*c.volume) extra.emplace_back("PCHOST_VOLUME", c.volume);
-    const pid_t probe = Spawn({PROBE, "tone", "300"}, Env(nullptr, extra), -1, -1);
+    const pid_t probe = Spawn({PROBE, "tone", "300"}, Env(nullptr, extra));
     const std::string window = FindWindow();
     ASSERT_FALSE(window.empty());
     SendKeys(window, {"key", "s"});
     EXPECT_EQ(WaitExit(probe, 20000), 0);
     int peak = 0;
-    for (int16_t s : sound_test::ReadSamples(capture))
+    for (int16_t s : support::ReadSamples(capture))
       peak = std::max(peak, std::abs(static_cast<int>(s)));
     EXPECT_EQ(peak, c.peak);
     if (c.peak == 0) {
       EXPECT_FALSE(std::filesystem::exists(capture));
     }
-    std::filesystem::remove_all(dir);
   }
 }
 

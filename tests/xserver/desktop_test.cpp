@@ -5,8 +5,6 @@
 // next run, in each program's own part of the settings file.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -14,7 +12,7 @@
 #include <system_error>
 #include <thread>
 
-#include "tests/window/other_window.h"
+#include "tests/support/other_window.h"
 #include "tests/xserver/x_session.h"
 
 namespace xserver_test {
@@ -23,19 +21,13 @@ namespace {
 // The game in its own folder, so that its score file lands there.
 std::string PlaceGame(const std::string& dir) {
   const std::string game = dir + "/vorblix";
-  e2e::WriteFile(game, e2e::ReadFile(std::string(BIN_DIR) + "/vorblix"));
-  chmod(game.c_str(), 0755);
+  support::CopyProgram(support::BuiltProgram("vorblix"), game);
   return game;
 }
 
-bool Running(pid_t pid) {
-  int status = 0;
-  return waitpid(pid, &status, WNOHANG) == 0;
-}
-
 bool Activate(const std::string& window) {
-  return window_test::RunCommand({"xdotool", "windowactivate", "--sync", window}, WindowEnv(),
-                                 10000) == 0;
+  return support::RunCommand({"xdotool", "windowactivate", "--sync", window}, WindowEnvironment(),
+                             10000) == 0;
 }
 
 bool Size(const std::string& window, int* width, int* height) {
@@ -56,12 +48,11 @@ bool SizeBecomes(const std::string& window, int width, int height) {
   return false;
 }
 
-class Desktop : public testing::Test {
+class Desktop : public XServerTest {
  protected:
   void SetUp() override {
     UseWindowManager();
-    std::string error;
-    if (Display(&error).empty()) GTEST_SKIP() << "no desktop for the window tests: " << error;
+    XServerTest::SetUp();
   }
 };
 
@@ -80,8 +71,8 @@ TEST_F(Desktop, TheGameStandsStillWhileAnotherWindowHasTheFocus) {
     ASSERT_TRUE(Keys(window, {"keydown", "space", "sleep", "0.25", "keyup", "space"}));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the first block falls
 
-    window_test::OtherWindow other;
-    ASSERT_TRUE(other.Open(Display(nullptr)));
+    support::OtherWindow other;
+    ASSERT_TRUE(other.Open());
     ASSERT_TRUE(Activate(other.id()));
     const char* title = c.still ? "VORBLIX (paused)" : "VORBLIX";
     EXPECT_TRUE(TitleBecomes(window, title)) << TitleOf(window);
@@ -117,26 +108,26 @@ TEST_F(Desktop, EscHeldFromTheGameIntoTheMenuLeavesTheMenuUp) {
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   ASSERT_TRUE(Keys(window, {"keydown", "Escape"}));
   const auto pressed = std::chrono::steady_clock::now();
-  EXPECT_EQ(window_test::WaitExit(game, 10000), 0);
-  const pid_t menu = StartIn(folder.dir, {std::string(BIN_DIR) + "/kw",
+  EXPECT_EQ(support::WaitExit(game, 10000), 0);
+  const pid_t menu = StartIn(folder.dir, {support::BuiltProgram("kw"),
                                           std::string(FIXTURE_DIR) + "/fixtures/kw_small.gif"});
   const std::string menu_window = FindWindow("KW");
   std::this_thread::sleep_until(pressed + std::chrono::milliseconds(1500));
-  ASSERT_EQ(window_test::RunCommand({"xdotool", "keyup", "Escape"}, WindowEnv(), 10000), 0);
+  ASSERT_EQ(support::RunCommand({"xdotool", "keyup", "Escape"}, WindowEnvironment(), 10000), 0);
   ASSERT_FALSE(menu_window.empty()) << "the menu's window did not appear";
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  EXPECT_TRUE(Running(menu)) << "Esc held from the game ended the menu";
+  EXPECT_FALSE(support::Ended(menu)) << "Esc held from the game ended the menu";
   // A new Esc is the menu's.
   ASSERT_TRUE(Keys(menu_window, {"key", "Escape"}));
-  EXPECT_EQ(window_test::WaitExit(menu, 10000), 0);
+  EXPECT_EQ(support::WaitExit(menu, 10000), 0);
 }
 
 TEST_F(Desktop, FullScreenAndWindowSizeAreThereAgainNextTime) {
   Folder folder, config;
   const std::string file = config.dir + "/vorblix/pchost.conf";
   std::filesystem::create_directories(config.dir + "/vorblix");
-  e2e::WriteFile(file, "# mine\nPCHOST_VOLUME=40\n");
-  const window_test::Environment settings = {{"XDG_CONFIG_HOME", config.dir}};
+  support::WriteFile(file, "# mine\nPCHOST_VOLUME=40\n");
+  const support::Environment settings = {{"XDG_CONFIG_HOME", config.dir}};
   const std::string game_path = PlaceGame(folder.dir);
 
   // First run: a window of its own size (3 x 320 fits this screen), made
@@ -148,7 +139,8 @@ TEST_F(Desktop, FullScreenAndWindowSizeAreThereAgainNextTime) {
   ASSERT_TRUE(Keys(window, {"key", "alt+Return"}));
   EXPECT_TRUE(SizeBecomes(window, 1280, 1024));
   EXPECT_EQ(EndWithEscapes(game, window), 0);
-  EXPECT_EQ(e2e::ReadFile(file), "# mine\nPCHOST_VOLUME=40\n\n[VORBLIX]\nPCHOST_FULLSCREEN=1\n");
+  EXPECT_EQ(support::ReadFile(file),
+            "# mine\nPCHOST_VOLUME=40\n\n[VORBLIX]\nPCHOST_FULLSCREEN=1\n");
 
   // Second run: full screen at once; back in a window, made smaller.
   game = StartIn(folder.dir, {game_path}, settings);
@@ -157,12 +149,12 @@ TEST_F(Desktop, FullScreenAndWindowSizeAreThereAgainNextTime) {
   EXPECT_TRUE(SizeBecomes(window, 1280, 1024));
   ASSERT_TRUE(Keys(window, {"key", "alt+Return"}));
   EXPECT_TRUE(SizeBecomes(window, 960, 720));
-  ASSERT_EQ(window_test::RunCommand({"xdotool", "windowsize", "--sync", window, "640", "480"},
-                                    WindowEnv(), 10000),
+  ASSERT_EQ(support::RunCommand({"xdotool", "windowsize", "--sync", window, "640", "480"},
+                                WindowEnvironment(), 10000),
             0);
   EXPECT_TRUE(SizeBecomes(window, 640, 480));
   EXPECT_EQ(EndWithEscapes(game, window), 0);
-  EXPECT_EQ(e2e::ReadFile(file),
+  EXPECT_EQ(support::ReadFile(file),
             "# mine\nPCHOST_VOLUME=40\n\n[VORBLIX]\nPCHOST_FULLSCREEN=0\nPCHOST_SCALE=2\n");
 
   // Third run: the window as the last one closed; KW keeps its own full
@@ -172,16 +164,15 @@ TEST_F(Desktop, FullScreenAndWindowSizeAreThereAgainNextTime) {
   ASSERT_FALSE(window.empty());
   EXPECT_TRUE(SizeBecomes(window, 640, 480));
   EXPECT_EQ(EndWithEscapes(game, window), 0);
-  const pid_t menu =
-      StartIn(folder.dir,
-              {std::string(BIN_DIR) + "/kw", std::string(FIXTURE_DIR) + "/fixtures/kw_small.gif"},
-              settings);
+  const pid_t menu = StartIn(
+      folder.dir,
+      {support::BuiltProgram("kw"), std::string(FIXTURE_DIR) + "/fixtures/kw_small.gif"}, settings);
   const std::string menu_window = FindWindow("KW");
   ASSERT_FALSE(menu_window.empty());
   EXPECT_TRUE(SizeBecomes(menu_window, 1280, 1024));
   ASSERT_TRUE(Keys(menu_window, {"key", "Escape"}));
-  EXPECT_EQ(window_test::WaitExit(menu, 10000), 0);
-  EXPECT_EQ(e2e::ReadFile(file),
+  EXPECT_EQ(support::WaitExit(menu, 10000), 0);
+  EXPECT_EQ(support::ReadFile(file),
             "# mine\nPCHOST_VOLUME=40\n\n[VORBLIX]\nPCHOST_FULLSCREEN=0\nPCHOST_SCALE=2\n");
 }
 

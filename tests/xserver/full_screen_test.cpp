@@ -13,7 +13,7 @@
 namespace xserver_test {
 namespace {
 
-using window_test::WaitExit;
+using support::WaitExit;
 
 // The cases run on a bare server first, then with openbox managing it.
 constexpr bool kManaged[] = {false, true};
@@ -22,15 +22,11 @@ const char* Screen(bool managed) {
   return managed ? "under openbox" : "without a window manager";
 }
 
-class FullScreen : public testing::Test {
+class FullScreen : public XServerTest {
  protected:
-  void SetUp() override {
-    std::string error;
-    if (Display(&error).empty()) GTEST_SKIP() << "no X server for the window tests: " << error;
-  }
   void UsePicture(const std::string& fixture) {
-    e2e::WriteFile(folder.dir + "/pic.gif",
-                   e2e::ReadFile(std::string(FIXTURE_DIR) + "/fixtures/" + fixture));
+    support::WriteFile(folder.dir + "/pic.gif",
+                       support::ReadFile(std::string(FIXTURE_DIR) + "/fixtures/" + fixture));
   }
   Folder folder;
 };
@@ -47,9 +43,9 @@ TEST_F(FullScreen, ThePictureIsWholeInEveryMode) {
     for (const char* fixture : {"kw_small.gif", "kw_huge.gif"}) {
       SCOPED_TRACE(fixture);
       UsePicture(fixture);
-      e2e::IndexedImage snap;
+      support::IndexedImage snap;
       ASSERT_TRUE(HeadlessPicture(folder.dir, &snap, &why)) << why;
-      const pid_t kw = StartIn(folder.dir, {Program("kw"), "pic"});
+      const pid_t kw = StartIn(folder.dir, {support::BuiltProgram("kw"), "pic"});
       const std::string window = FindWindow("KW");
       ASSERT_FALSE(window.empty())
           << "KW's window did not appear; ended with " << WaitExit(kw, 1000);
@@ -62,14 +58,14 @@ TEST_F(FullScreen, ThePictureIsWholeInEveryMode) {
 
 TEST_F(FullScreen, AltEnterGoesToAWindowAndBack) {
   UsePicture("kw_small.gif");
-  e2e::IndexedImage snap;
+  support::IndexedImage snap;
   std::string why;
   ASSERT_TRUE(HeadlessPicture(folder.dir, &snap, &why)) << why;
   for (bool managed : kManaged) {
     SCOPED_TRACE(Screen(managed));
     WindowManager manager;
     if (managed && !manager.Start(&why)) GTEST_SKIP() << why;
-    const pid_t kw = StartIn(folder.dir, {Program("kw"), "pic"});
+    const pid_t kw = StartIn(folder.dir, {support::BuiltProgram("kw"), "pic"});
     const std::string window = FindWindow("KW");
     ASSERT_FALSE(window.empty()) << "ended with " << WaitExit(kw, 1000);
     EXPECT_TRUE(AwaitWholePicture(snap, &why)) << "at the start: " << why;
@@ -105,7 +101,7 @@ TEST_F(FullScreen, APictureWithoutARenderer) {
   // the program does not try GL at all and says nothing.
   if (SANITIZED) GTEST_SKIP() << "the sanitizers' runtime does not start in 150 MB";
   UsePicture("kw_small.gif");
-  e2e::IndexedImage snap;
+  support::IndexedImage snap;
   std::string why;
   ASSERT_TRUE(HeadlessPicture(folder.dir, &snap, &why)) << why;
   struct Case {
@@ -117,19 +113,19 @@ TEST_F(FullScreen, APictureWithoutARenderer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.render_driver ? c.render_driver : "no renderer named");
-    window_test::Environment env;
+    support::Environment env;
     if (c.render_driver) env.push_back({"SDL_RENDER_DRIVER", c.render_driver});
     const pid_t kw = StartIn(folder.dir,
                              {"/bin/sh", "-c", "ulimit -v 150000 && exec \"$@\" 2>stderr.txt", "sh",
-                              Program("kw"), "pic"},
+                              support::BuiltProgram("kw"), "pic"},
                              env);
     const std::string window = FindWindow("KW");
     ASSERT_FALSE(window.empty()) << "ended with " << WaitExit(kw, 1000) << ": "
-                                 << e2e::ReadFile(folder.dir + "/stderr.txt");
+                                 << support::ReadFile(folder.dir + "/stderr.txt");
     EXPECT_TRUE(AwaitWholePicture(snap, &why)) << why;
     ASSERT_TRUE(Keys(window, {"key", "Escape"}));
     EXPECT_EQ(WaitExit(kw, 20000), 0);
-    const std::string said = e2e::ReadFile(folder.dir + "/stderr.txt");
+    const std::string said = support::ReadFile(folder.dir + "/stderr.txt");
     EXPECT_TRUE(std::regex_match(said, std::regex(c.said))) << said;
   }
 }

@@ -13,16 +13,15 @@
 namespace xserver_test {
 namespace {
 
-using window_test::RunCommand;
-using window_test::WaitExit;
+using support::RunCommand;
+using support::WaitExit;
 
-class KwWindow : public testing::Test {
+class KwWindow : public XServerTest {
  protected:
   void SetUp() override {
-    std::string error;
-    if (Display(&error).empty()) GTEST_SKIP() << "no X server for the window tests: " << error;
-    e2e::WriteFile(folder.dir + "/pic.gif",
-                   e2e::ReadFile(std::string(FIXTURE_DIR) + "/fixtures/kw_small.gif"));
+    XServerTest::SetUp();
+    support::WriteFile(folder.dir + "/pic.gif",
+                       support::ReadFile(std::string(FIXTURE_DIR) + "/fixtures/kw_small.gif"));
   }
   Folder folder;
 };
@@ -59,7 +58,7 @@ TEST_F(KwWindow, EachCopyShowsThePictureAndEndsWithItsKey) {
   };
   // The picture as the layer shows it headless: 100 x 50 in the middle of
   // mode 13h, palette entry 0 (red) all around it.
-  e2e::IndexedImage snap;
+  support::IndexedImage snap;
   std::string error;
   ASSERT_TRUE(HeadlessPicture(folder.dir, &snap, &error)) << error;
   ASSERT_EQ(snap.width, 320);
@@ -74,10 +73,10 @@ TEST_F(KwWindow, EachCopyShowsThePictureAndEndsWithItsKey) {
       keys.push_back(k.xdotool);
     }
     script += "@" + std::to_string(tick += 5) + " tap " + c.accepted.script + "\n";
-    const e2e::RunResult headless = Headless(folder.dir, c.program, script);
+    const support::RunResult headless = Headless(folder.dir, c.program, script);
     EXPECT_EQ(headless.exit_code, c.exit_code) << "headless";
 
-    const pid_t kw = StartIn(folder.dir, {Program(c.program), "pic"},
+    const pid_t kw = StartIn(folder.dir, {support::BuiltProgram(c.program), "pic"},
                              {{"PCHOST_FULLSCREEN", c.windowed ? "0" : "1"}});
     const std::string window = FindWindow("KW");
     ASSERT_FALSE(window.empty()) << "KW's window did not appear";
@@ -118,15 +117,15 @@ TEST_F(KwWindow, EachCopyShowsThePictureAndEndsWithItsKey) {
 TEST_F(KwWindow, WiderPictureInItsVesaModeFullScreen) {
   // 321 x 200 needs mode 101h: 640 x 480, the picture at 159, 140, black
   // around it; full screen that is 1280 x 960 between bars, each pixel 2 x 2.
-  e2e::WriteFile(folder.dir + "/pic.gif",
-                 e2e::ReadFile(std::string(FIXTURE_DIR) + "/fixtures/kw_wide.gif"));
-  e2e::IndexedImage snap;
+  support::WriteFile(folder.dir + "/pic.gif",
+                     support::ReadFile(std::string(FIXTURE_DIR) + "/fixtures/kw_wide.gif"));
+  support::IndexedImage snap;
   std::string why;
   ASSERT_TRUE(HeadlessPicture(folder.dir, &snap, &why)) << why;
   ASSERT_EQ(snap.width, 640);
   ASSERT_EQ(snap.height, 480);
 
-  const pid_t kw = StartIn(folder.dir, {Program("kw"), "pic"});
+  const pid_t kw = StartIn(folder.dir, {support::BuiltProgram("kw"), "pic"});
   const std::string window = FindWindow("KW");
   ASSERT_FALSE(window.empty());
   EXPECT_TRUE(AwaitWholePicture(snap, &why)) << why;
@@ -140,7 +139,7 @@ struct Tmux {
   int Run(const std::vector<std::string>& args, std::string* out = nullptr) const {
     std::vector<std::string> argv = {"tmux", "-S", socket};
     argv.insert(argv.end(), args.begin(), args.end());
-    return RunCommand(argv, WindowEnv({{"TERM", "xterm"}}), 10000, out);
+    return RunCommand(argv, WindowEnvironment({{"TERM", "xterm"}}), 10000, out);
   }
   // Polls the pane until it holds `text` (true) or 20 s passed.
   bool AwaitText(const std::string& text, std::string* pane) const {
@@ -158,11 +157,12 @@ struct Tmux {
 };
 
 TEST_F(KwWindow, KeyboardTestInATerminalThenThePicture) {
-  if (RunCommand({"tmux", "-V"}, WindowEnv(), 10000) != 0) GTEST_SKIP() << "tmux is not installed";
+  if (RunCommand({"tmux", "-V"}, WindowEnvironment(), 10000) != 0)
+    GTEST_SKIP() << "tmux is not installed";
   const Tmux tmux{folder.dir + "/tmux.socket"};
   // The command's exit code stays on the pane after it ends.
-  const std::string command =
-      "cd '" + folder.dir + "' && '" + Program("kw8") + "' '&' pic; echo \"exit=$?\"; sleep 60";
+  const std::string command = "cd '" + folder.dir + "' && '" + support::BuiltProgram("kw8") +
+                              "' '&' pic; echo \"exit=$?\"; sleep 60";
   ASSERT_EQ(tmux.Run({"new-session", "-d", "-s", "kw", "-x", "80", "-y", "25", command}), 0);
   std::string pane;
   ASSERT_TRUE(tmux.AwaitText("Test de clavier:", &pane)) << pane;

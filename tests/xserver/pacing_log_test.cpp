@@ -2,7 +2,6 @@
 // one a line, rising, no closer than 1/70 s while it plays; a file that cannot
 // be written is refused before the game starts.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,18 +9,17 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/game_files.h"
 #include "tests/xserver/x_session.h"
 
 namespace xserver_test {
 namespace {
 
-class PacingLog : public testing::Test {
+class PacingLog : public XServerTest {
  protected:
   void SetUp() override {
-    std::string error;
-    if (Display(&error).empty()) GTEST_SKIP() << "no X server for the window tests: " << error;
-    e2e::WriteFile(folder.dir + "/VORBLIX.EXE", e2e::ReadFile(std::string(BIN_DIR) + "/vorblix"));
-    chmod((folder.dir + "/VORBLIX.EXE").c_str(), 0755);
+    XServerTest::SetUp();
+    support::PlaceGame(folder.dir);
   }
   Folder folder;
 };
@@ -36,7 +34,7 @@ TEST_F(PacingLog, HoldsTheRetracesOfThePlay) {
   std::this_thread::sleep_for(std::chrono::seconds(2));
   EXPECT_EQ(EndWithEscapes(game, window), 0);
 
-  std::istringstream lines(e2e::ReadFile(path));
+  std::istringstream lines(support::ReadFile(path));
   std::vector<uint64_t> times;
   for (uint64_t t = 0; lines >> t;) times.push_back(t);
   ASSERT_GT(times.size(), 10u) << "two seconds of play, 70 retraces a second when not busy";
@@ -53,9 +51,9 @@ TEST_F(PacingLog, HoldsTheRetracesOfThePlay) {
 
 TEST_F(PacingLog, AFileThatCannotBeWrittenIsRefused) {
   std::string err;
-  const int code = window_test::RunCommand(
+  const int code = support::RunCommand(
       {"/bin/sh", "-c", "\"$0\" 2>&1", folder.dir + "/VORBLIX.EXE"},
-      WindowEnv({{"PCHOST_PACING_LOG", folder.dir + "/none/pacing.log"}}), 20000, &err);
+      WindowEnvironment({{"PCHOST_PACING_LOG", folder.dir + "/none/pacing.log"}}), 20000, &err);
   EXPECT_EQ(code, 125);
   EXPECT_EQ(err, "PCHOST_PACING_LOG: cannot write \"" + folder.dir + "/none/pacing.log\"\n");
 }

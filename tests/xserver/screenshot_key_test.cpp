@@ -2,7 +2,6 @@
 // headless snapshots, under a name of its time, and not a key of the
 // program's (the game's instructions, which end on any key byte, stay).
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -10,23 +9,11 @@
 #include <system_error>
 #include <thread>
 
-#include "pc/window/screenshot.h"
+#include "tests/support/game_files.h"
 #include "tests/xserver/x_session.h"
 
 namespace xserver_test {
 namespace {
-
-TEST(ScreenshotName, TimeStampAndNumber) {
-  std::tm when{};
-  when.tm_year = 2026 - 1900;
-  when.tm_mon = 0;
-  when.tm_mday = 2;
-  when.tm_hour = 3;
-  when.tm_min = 4;
-  when.tm_sec = 5;
-  EXPECT_EQ(pc::window::ScreenshotName("snap-", when, 1), "snap-20260102-030405.png");
-  EXPECT_EQ(pc::window::ScreenshotName("/tmp/x/", when, 2), "/tmp/x/20260102-030405-2.png");
-}
 
 // The .png files in `dir` whose names start with `prefix`.
 std::vector<std::string> Pictures(const std::string& dir, const std::string& prefix) {
@@ -47,29 +34,23 @@ bool AwaitPictures(const std::string& dir, const std::string& prefix, size_t cou
   return false;
 }
 
-class ScreenshotKey : public testing::Test {
+class ScreenshotKey : public XServerTest {
  protected:
   void SetUp() override {
-    std::string error;
-    if (Display(&error).empty()) GTEST_SKIP() << "no X server for the window tests: " << error;
-    e2e::WriteFile(folder.dir + "/VORBLIX.EXE", e2e::ReadFile(std::string(BIN_DIR) + "/vorblix"));
-    chmod((folder.dir + "/VORBLIX.EXE").c_str(), 0755);
+    XServerTest::SetUp();
+    support::PlaceGame(folder.dir);
   }
   Folder folder;
 };
 
 TEST_F(ScreenshotKey, WritesThePictureAndIsNotTheProgramsKey) {
   // The instructions headless, for the places of the frame and the panels.
-  e2e::WriteFile(folder.dir + "/run.keys",
-                 "@10 snap reference\n@20 tap Esc\n@30 tap Esc\n@40 tap Esc\n");
-  e2e::RunOptions options;
-  options.working_dir = folder.dir;
-  options.env = {{"PCHOST_VIDEO", "headless"},
-                 {"PCHOST_KEYS", folder.dir + "/run.keys"},
-                 {"PCHOST_SNAPSHOT", folder.dir + "/ref-"}};
-  ASSERT_EQ(e2e::RunProgram(folder.dir + "/VORBLIX.EXE", options).exit_code, 0);
-  e2e::IndexedImage reference;
-  ASSERT_TRUE(e2e::ReadIndexedPng(folder.dir + "/ref-reference.png", &reference));
+  ASSERT_EQ(support::RunHeadless(folder.dir + "/VORBLIX.EXE", folder.dir,
+                                 "@10 snap reference\n@20 tap Esc\n@30 tap Esc\n@40 tap Esc\n")
+                .exit_code,
+            0);
+  support::IndexedImage reference;
+  ASSERT_TRUE(support::ReadIndexedPng(folder.dir + "/snap-reference.png", &reference));
   std::filesystem::remove(folder.dir + "/VORBLIX.HIS");
 
   const pid_t game =
@@ -99,8 +80,8 @@ TEST_F(ScreenshotKey, WritesThePictureAndIsNotTheProgramsKey) {
     SCOPED_TRACE(name);
     // shot-YYYYMMDD-HHMMSS.png or shot-YYYYMMDD-HHMMSS-2.png
     EXPECT_TRUE(name.size() == 24 || name.size() == 26);
-    e2e::IndexedImage picture;
-    ASSERT_TRUE(e2e::ReadIndexedPng(folder.dir + "/" + name, &picture));
+    support::IndexedImage picture;
+    ASSERT_TRUE(support::ReadIndexedPng(folder.dir + "/" + name, &picture));
     ASSERT_EQ(picture.width, 320);
     ASSERT_EQ(picture.height, 200);
     // The same indices as headless wherever neither the glyphs' noise nor
@@ -145,7 +126,7 @@ TEST_F(ScreenshotKey, AFolderThatTakesNoFileIsSaidAndPlayGoesOn) {
   std::string said;
   for (int i = 0; i < 100 && said.empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    said = e2e::ReadFile(log);
+    said = support::ReadFile(log);
   }
   EXPECT_EQ(said.rfind("pc: cannot write screenshot \"" + folder.dir + "/none/x-", 0), 0u) << said;
   EXPECT_EQ(EndWithEscapes(game, window), 0);

@@ -5,8 +5,6 @@
 // or on the clock-seeded colours: the frame, the panels, the score digits,
 // the texts' places, the greys of the pause, the falling block's column.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <string>
@@ -14,43 +12,24 @@
 
 #include "game/scores/score_file.h"
 #include "game/scores/score_table.h"
+#include "tests/support/game_files.h"
 #include "tests/xserver/x_session.h"
 
 namespace xserver_test {
 namespace {
 
-// Twelve entries of nonsense names and -1 points: the 0 points of a game
-// ended at once then ask for a name. The score is the plain part of an entry.
-std::string TableOfMinusOnes() {
-  std::string file;
-  for (int i = 0; i < 12; ++i) {
-    for (int p = 0; p < 81; ++p) file += static_cast<char>((i * 131 + p * 7 + 3) & 0xFF);
-    file += std::string(4, '\xFF');
-  }
-  return file;
-}
-
-// A copy of the game as VORBLIX.EXE (its scores in VORBLIX.HIS beside it).
-void PlaceProgram(const std::string& dir) {
-  e2e::WriteFile(dir + "/VORBLIX.EXE", e2e::ReadFile(std::string(BIN_DIR) + "/vorblix"));
-  chmod((dir + "/VORBLIX.EXE").c_str(), 0755);
-}
-
+// The game as VORBLIX.EXE with a table of -1 points beside it: the 0
+// points of a game ended at once then ask for a name.
 void PlaceGame(const std::string& dir) {
-  PlaceProgram(dir);
-  e2e::WriteFile(dir + "/VORBLIX.HIS", TableOfMinusOnes());
+  support::PlaceGame(dir);
+  support::WriteFile(dir + "/VORBLIX.HIS", support::GarbledTableOfMinusOnes());
 }
 
 // The copy in dir run headless with `keys`: the pictures to compare with.
-e2e::RunResult RunHeadless(const std::string& dir, const std::string& keys) {
-  e2e::WriteFile(dir + "/play.keys", keys);
-  e2e::RunOptions options;
-  options.working_dir = dir;
-  options.env = {{"PCHOST_VIDEO", "headless"},
-                 {"PCHOST_KEYS", dir + "/play.keys"},
-                 {"PCHOST_SNAPSHOT", dir + "/snap-"},
-                 {"PCHOST_CLOCK", "10:00:00.00"}};
-  return e2e::RunProgram(dir + "/VORBLIX.EXE", options);
+support::RunResult RunHeadless(const std::string& dir, const std::string& keys) {
+  support::RunOptions options;
+  options.env = {{"PCHOST_CLOCK", "10:00:00.00"}};
+  return support::RunHeadless(dir + "/VORBLIX.EXE", dir, keys, options);
 }
 
 // The same play headless; every key is held a tick, as the window's are.
@@ -73,7 +52,7 @@ constexpr const char* kScript = R"(@10 snap instructions
 
 // The table a file holds, read with the game's own loader.
 std::vector<std::pair<std::string, int32_t>> TableIn(const std::string& path) {
-  const std::string bytes = e2e::ReadFile(path);
+  const std::string bytes = support::ReadFile(path);
   vorblix::scores::DecodeHighScores(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   std::vector<std::pair<std::string, int32_t>> table;
   for (int i = 0; i < vorblix::scores::HighScoreCount; ++i) {
@@ -114,7 +93,7 @@ bool ColumnLit(const Shot& shot, int x) {
 }
 
 struct Expect {
-  const e2e::IndexedImage* snap;
+  const support::IndexedImage* snap;
   std::vector<Area> areas;
   bool (*exact)(uint8_t);
   int mask_wrong_allowed;  // glyph noise may darken a pixel of an outline to black
@@ -142,7 +121,7 @@ void AwaitScreen(const std::string& window, const Expect& e, const char* what) {
 // The picture rows where the snapshot's block (top left at snap_x, snap_y)
 // is seen in the window at column x: its 18 x 14 picture compared at the
 // pixels inside its own shading.
-std::vector<int> BlockRowsIn(const Shot& shot, const e2e::IndexedImage& snap, int snap_x,
+std::vector<int> BlockRowsIn(const Shot& shot, const support::IndexedImage& snap, int snap_x,
                              int snap_y, int x) {
   const Placement place = PlaceIn(shot, 320, 200);
   std::vector<int> rows;
@@ -168,15 +147,11 @@ std::vector<int> BlockRowsIn(const Shot& shot, const e2e::IndexedImage& snap, in
 }
 
 // The top row of the block at column x in a snapshot (-1: none there).
-int BlockTop(const e2e::IndexedImage& snap, int x) {
+int BlockTop(const support::IndexedImage& snap, int x) {
   for (int y = 0; y < 182; ++y) {
     if (snap.at(x + 9, y) != 0) return y;
   }
   return -1;
-}
-
-bool StillRunning(pid_t pid) {
-  return waitpid(pid, nullptr, WNOHANG) == 0;
 }
 
 // The final prompt takes no break code as its answer: a second later the
@@ -184,35 +159,29 @@ bool StillRunning(pid_t pid) {
 void ExpectTableStaysUntilEsc(pid_t game, const std::string& window, const Expect& table,
                               const char* what) {
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  EXPECT_TRUE(StillRunning(game)) << what << ": the table was answered";
+  EXPECT_FALSE(support::Ended(game)) << what << ": the table was answered";
   AwaitScreen(window, table, what);
   ASSERT_TRUE(Tap(window, "Escape"));
-  EXPECT_EQ(window_test::WaitExit(game, 20000), 0) << what;
+  EXPECT_EQ(support::WaitExit(game, 20000), 0) << what;
 }
 
-class VorblixWindow : public testing::Test {
- protected:
-  void SetUp() override {
-    std::string error;
-    if (Display(&error).empty()) GTEST_SKIP() << "no X server for the window tests: " << error;
-  }
-};
+class VorblixWindow : public XServerTest {};
 
 TEST_F(VorblixWindow, PlayedWithKeysAsHeadlessShowsAndStores) {
   Folder headless, real;
   PlaceGame(headless.dir);
   PlaceGame(real.dir);
 
-  const e2e::RunResult reference = RunHeadless(headless.dir, kScript);
+  const support::RunResult reference = RunHeadless(headless.dir, kScript);
   ASSERT_EQ(reference.exit_code, 0) << reference.err;
-  e2e::IndexedImage instructions, paused, dropped, entry, named, table;
+  support::IndexedImage instructions, paused, dropped, entry, named, table;
   for (auto [name, image] : {std::pair{"instructions", &instructions},
                              {"paused", &paused},
                              {"dropped", &dropped},
                              {"entry", &entry},
                              {"named", &named},
                              {"table", &table}}) {
-    ASSERT_TRUE(e2e::ReadIndexedPng(headless.dir + "/snap-" + name + ".png", image)) << name;
+    ASSERT_TRUE(support::ReadIndexedPng(headless.dir + "/snap-" + name + ".png", image)) << name;
   }
 
   // Scale 2: a 640 x 480 window, each row of the picture 2.4 rows high.
@@ -294,15 +263,15 @@ TEST_F(VorblixWindow, EscHeldFromTheGameIsReleasedOnTheTable) {
   Folder headless, real;
   // The default table: the 0 points of a game ended at once enter nothing,
   // so Esc leads straight to the table.
-  PlaceProgram(headless.dir);
-  PlaceProgram(real.dir);
-  const e2e::RunResult reference = RunHeadless(
+  support::PlaceGame(headless.dir);
+  support::PlaceGame(real.dir);
+  const support::RunResult reference = RunHeadless(
       headless.dir,
       "@10 snap instructions\n@20 tap Space\n@40 tap Esc\n@50 snap table\n@60 tap Esc\n");
   ASSERT_EQ(reference.exit_code, 0) << reference.err;
-  e2e::IndexedImage instructions, table;
-  ASSERT_TRUE(e2e::ReadIndexedPng(headless.dir + "/snap-instructions.png", &instructions));
-  ASSERT_TRUE(e2e::ReadIndexedPng(headless.dir + "/snap-table.png", &table));
+  support::IndexedImage instructions, table;
+  ASSERT_TRUE(support::ReadIndexedPng(headless.dir + "/snap-instructions.png", &instructions));
+  ASSERT_TRUE(support::ReadIndexedPng(headless.dir + "/snap-table.png", &table));
 
   const pid_t game = StartIn(real.dir, {real.dir + "/VORBLIX.EXE"},
                              {{"PCHOST_FULLSCREEN", "0"}, {"PCHOST_SCALE", "2"}});

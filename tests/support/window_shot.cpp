@@ -1,0 +1,83 @@
+// xwd's dump: a header of big-endian 32-bit fields, the colour map (12
+// bytes an entry), then the pixels row by row, each 32 bits (the X server's
+// depth-24 visual) in the byte order the header names, the colours where
+// its masks say.
+#include "tests/support/window_shot.h"
+
+#include <chrono>
+#include <thread>
+
+#include "tests/support/processes.h"
+#include "tests/support/x_display.h"
+
+namespace support {
+namespace {
+
+uint32_t BigEndian32(const std::string& data, size_t at) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(data[at])) << 24 |
+         static_cast<uint32_t>(static_cast<uint8_t>(data[at + 1])) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(data[at + 2])) << 8 |
+         static_cast<uint32_t>(static_cast<uint8_t>(data[at + 3]));
+}
+
+int Shift(uint32_t mask) {
+  int shift = 0;
+  while (mask && !(mask & 1)) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+bool ParseXwd(const std::string& data, Shot* shot) {
+  if (data.size() < 100) return false;
+  auto field = [&](int i) { return BigEndian32(data, static_cast<size_t>(i) * 4); };
+  const uint32_t header = field(0), width = field(4), height = field(5), byte_order = field(7);
+  const uint32_t bits = field(11), line = field(12), colours = field(19);
+  const uint32_t masks[3] = {field(14), field(15), field(16)};
+  const size_t start = header + static_cast<size_t>(colours) * 12;
+  if (bits != 32 || width == 0 || data.size() < start + static_cast<size_t>(line) * height) {
+    return false;
+  }
+  shot->width = static_cast<int>(width);
+  shot->height = static_cast<int>(height);
+  int shifts[3];
+  for (int i = 0; i < 3; ++i) shifts[i] = Shift(masks[i]);
+  shot->pixels.clear();
+  shot->pixels.reserve(static_cast<size_t>(width) * height);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      const size_t at = start + static_cast<size_t>(y) * line + x * 4;
+      uint32_t pixel = BigEndian32(data, at);
+      if (byte_order == 0) pixel = __builtin_bswap32(pixel);  // least significant byte first
+      uint32_t rgb = 0;
+      for (int i = 0; i < 3; ++i) rgb = rgb << 8 | ((pixel & masks[i]) >> shifts[i] & 0xFF);
+      shot->pixels.push_back(rgb);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TakeShot(const std::string& window, Shot* shot) {
+  std::vector<std::string> argv = {"xwd", "-silent", "-id", window};
+  if (window == kWholeScreen) argv = {"xwd", "-silent", "-root"};
+  std::string dump;
+  if (RunCommand(argv, DisplayEnvironment(), 20000, &dump) != 0) {
+    return false;
+  }
+  return ParseXwd(dump, shot);
+}
+
+bool ShotUntil(const std::string& window, const std::function<bool(const Shot&)>& good,
+               int timeout_ms, Shot* shot) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (TakeShot(window, shot) && good(*shot)) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+}  // namespace support
