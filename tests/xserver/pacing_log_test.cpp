@@ -9,20 +9,12 @@
 #include <string>
 #include <thread>
 
-#include "tests/support/game_files.h"
 #include "tests/xserver/x_session.h"
 
 namespace xserver_test {
 namespace {
 
-class PacingLog : public XServerTest {
- protected:
-  void SetUp() override {
-    XServerTest::SetUp();
-    support::PlaceGame(folder.dir);
-  }
-  Folder folder;
-};
+class PacingLog : public GameFolderTest {};
 
 TEST_F(PacingLog, HoldsTheRetracesOfThePlay) {
   const std::string path = folder.dir + "/pacing.log";

@@ -9,7 +9,6 @@
 #include <system_error>
 #include <thread>
 
-#include "tests/support/game_files.h"
 #include "tests/xserver/x_session.h"
 
 namespace xserver_test {
@@ -34,14 +33,7 @@ bool AwaitPictures(const std::string& dir, const std::string& prefix, size_t cou
   return false;
 }
 
-class ScreenshotKey : public XServerTest {
- protected:
-  void SetUp() override {
-    XServerTest::SetUp();
-    support::PlaceGame(folder.dir);
-  }
-  Folder folder;
-};
+class ScreenshotKey : public GameFolderTest {};
 
 TEST_F(ScreenshotKey, WritesThePictureAndIsNotTheProgramsKey) {
   // The instructions headless, for the places of the frame and the panels.

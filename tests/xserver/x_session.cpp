@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "tests/support/game_files.h"
+
 namespace xserver_test {
 namespace {
 
@@ -86,6 +88,11 @@ void UseWindowManager() {
 void XServerTest::SetUp() {
   std::string error;
   if (Display(&error).empty()) GTEST_SKIP() << "no X server for the window tests: " << error;
+}
+
+void GameFolderTest::SetUp() {
+  XServerTest::SetUp();
+  support::PlaceGame(folder.dir);
 }
 
 pid_t StartIn(const std::string& dir, const std::vector<std::string>& argv,

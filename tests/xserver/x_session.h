@@ -46,6 +46,14 @@ class XServerTest : public testing::Test {
   void SetUp() override;
 };
 
+// The same with a folder of its own holding a copy of the game
+// (support::PlaceGame).
+class GameFolderTest : public XServerTest {
+ protected:
+  void SetUp() override;
+  Folder folder;
+};
+
 // Starts `argv` in folder `dir` with WindowEnvironment(extra).
 pid_t StartIn(const std::string& dir, const std::vector<std::string>& argv,
               const support::Environment& extra = {});
