@@ -119,6 +119,7 @@ int ExitCode(int status) {
 }
 
 int WaitExit(pid_t pid, int timeout_ms) {
+  if (pid <= 0) return -1;  // no child (the fork failed): waitpid would take any other
   const long end = MonotonicMs() + timeout_ms;
   for (;;) {
     int status = 0;
@@ -135,6 +136,10 @@ int WaitExit(pid_t pid, int timeout_ms) {
 }
 
 bool Ended(pid_t pid, int* code) {
+  if (pid <= 0) {
+    if (code) *code = -1;
+    return true;
+  }
   int status = 0;
   const pid_t done = waitpid(pid, &status, WNOHANG);
   if (done == 0) return false;

@@ -51,7 +51,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 int ExitCode(int status);
 
 // The exit code, 128 + signal when killed, -1 after `timeout_ms` (the child
-// is then killed and reaped).
+// is then killed and reaped) or when `pid` is no child (-1 from Spawn).
 int WaitExit(pid_t pid, int timeout_ms);
 
 // True, with the exit code in *code, once the child has ended (it is then

@@ -15,6 +15,7 @@ namespace support {
 RunResult RunProgram(const std::string& path, const RunOptions& options) {
   RunResult result;
   const std::string dir = options.working_dir.empty() ? MakeTempDir() : options.working_dir;
+  if (dir.empty()) return result;
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe2(in_pipe, O_CLOEXEC) || pipe2(out_pipe, O_CLOEXEC) || pipe2(err_pipe, O_CLOEXEC)) {
     return result;
@@ -32,6 +33,10 @@ RunResult RunProgram(const std::string& path, const RunOptions& options) {
   close(in_pipe[0]);
   close(out_pipe[1]);
   close(err_pipe[1]);
+  if (pid < 0) {  // no child: nothing to read or wait for
+    for (const int fd : {in_pipe[1], out_pipe[0], err_pipe[0]}) close(fd);
+    return result;
+  }
   signal(SIGPIPE, SIG_IGN);
   size_t written = 0;
   if (options.input.empty()) close(in_pipe[1]), in_pipe[1] = -1;
