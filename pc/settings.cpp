@@ -147,6 +147,14 @@ bool ParseAdapter(std::string_view text, AdapterSettings* adapter, std::string* 
 
 namespace {
 
+// The display's backend: the desktop's window, or the page in a build for a
+// browser.
+#ifdef __EMSCRIPTEN__
+constexpr std::string_view kDisplayVideo = "web";
+#else
+constexpr std::string_view kDisplayVideo = "window";
+#endif
+
 // Where the values come from: the environment, or one line of the file.
 struct Source {
   std::function<const char*(const char*)> get;
@@ -159,8 +167,9 @@ void ReadFrom(const Source& source, Settings* settings) {
   Settings& s = *settings;
   if (const char* v = Get("PCHOST_VIDEO")) {
     const std::string_view video = v;
-    if (video != "window" && video != "headless" && video != "none") {
-      Refuse("PCHOST_VIDEO: " + QuotedValue(video) + " is not window, headless or none");
+    if (video != kDisplayVideo && video != "headless" && video != "none") {
+      Refuse("PCHOST_VIDEO: " + QuotedValue(video) + " is not " + std::string(kDisplayVideo) +
+             ", headless or none");
     }
     s.video = video;
   }

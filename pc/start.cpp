@@ -14,7 +14,11 @@
 #include "pc/host.h"
 #include "pc/none/none_backend.h"
 #include "pc/settings.h"
+#ifdef __EMSCRIPTEN__
+#include "pc/web/web_backend.h"
+#else
 #include "pc/window/window_backend.h"
+#endif
 
 namespace pc {
 
@@ -26,7 +30,11 @@ using detail::Backend;
 // gets without PCHOST_VIDEO, stands in only for the default. A build for a
 // browser page puts its own display backend in the window's place.
 const Backend& (*const kBackends[])() = {
+#ifdef __EMSCRIPTEN__
+    detail::WebBackend,
+#else
     detail::WindowBackend,
+#endif
     detail::HeadlessBackend,
     detail::NoneBackend,
 };

@@ -1,0 +1,172 @@
+// The web backend's side in the page: the waits that hand the thread back to
+// the browser, the canvas, the text screen, the speaker on Web Audio and the
+// program's folder in the browser's storage. Linked into each program with
+// --js-library; the page passes its canvas as Module.canvas.
+mergeInto(LibraryManager.library, {
+  $PcPage: {
+    channel: null,
+    resume: null, // the program's continuation while it waits
+    timer: 0,
+    turn: 0, // counts the waits, so that a late message wakes no later one
+    context: null,
+    image: null,
+    textFont: null,
+    mounted: null, // the folder kept in the browser's storage
+
+    // A wait ends through a message rather than the timer itself: timers
+    // started from timers are held to 4 ms at least after a few rounds,
+    // which would stretch every frame, and a message starts a fresh round.
+    wait: function (milliseconds, wakeUp) {
+      if (!PcPage.channel) {
+        PcPage.channel = new MessageChannel();
+        PcPage.channel.port1.onmessage = function (message) {
+          if (message.data !== PcPage.turn || !PcPage.resume) return;
+          var resume = PcPage.resume;
+          PcPage.resume = null;
+          clearTimeout(PcPage.timer);
+          resume();
+        };
+      }
+      var turn = ++PcPage.turn;
+      PcPage.resume = wakeUp;
+      var post = function () {
+        PcPage.channel.port2.postMessage(turn);
+      };
+      if (milliseconds > 0) {
+        PcPage.timer = setTimeout(post, milliseconds);
+      } else {
+        post();
+      }
+    },
+
+    canvasContext: function (width, height) {
+      var canvas = Module['canvas'];
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+      }
+      if (!PcPage.context) PcPage.context = canvas.getContext('2d', {alpha: false});
+      return PcPage.context;
+    },
+
+    shown: function (kind, width, height) {
+      var canvas = Module['canvas'];
+      canvas.dataset.screen = kind;
+      if (Module['onScreen']) Module['onScreen'](kind, width, height);
+    },
+  },
+
+  pc_web_wait__deps: ['$PcPage'],
+  pc_web_wait: function (milliseconds) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      PcPage.wait(milliseconds, wakeUp);
+    });
+  },
+
+  pc_web_wake__deps: ['$PcPage'],
+  pc_web_wake: function () {
+    // From inside a key event: the program goes on after the event is done.
+    if (PcPage.resume) PcPage.channel.port2.postMessage(PcPage.turn);
+  },
+
+  pc_web_show_picture__deps: ['$PcPage'],
+  pc_web_show_picture: function (rgba, width, height) {
+    var context = PcPage.canvasContext(width, height);
+    var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    context.putImageData(new ImageData(pixels, width, height), 0, 0);
+    PcPage.shown('picture', width, height);
+  },
+
+  // The 80 x 25 screen in 9 x 16 cells (720 x 400, the VGA's own text
+  // picture), each character the code page 437 glyph the layer names.
+  pc_web_show_text__deps: ['$PcPage'],
+  pc_web_show_text: function (cells, glyphs, colours, cursorColumn, cursorRow) {
+    var context = PcPage.canvasContext(720, 400);
+    var colour = function (index) {
+      var at = colours + index * 3;
+      return 'rgb(' + HEAPU8[at] + ',' + HEAPU8[at + 1] + ',' + HEAPU8[at + 2] + ')';
+    };
+    context.save();
+    context.fillStyle = colour(0);
+    context.fillRect(0, 0, 720, 400);
+    context.font = '16px monospace';
+    context.textBaseline = 'top';
+    var advance = context.measureText('M').width || 9;
+    for (var row = 0; row < 25; ++row) {
+      for (var column = 0; column < 80; ++column) {
+        var at = cells + (row * 80 + column) * 2;
+        var attribute = HEAPU8[at + 1];
+        var background = (attribute >> 4) & 15;
+        if (background !== 0) {
+          context.fillStyle = colour(background);
+          context.fillRect(column * 9, row * 16, 9, 16);
+        }
+        var glyph = HEAPU16[(glyphs >> 1) + HEAPU8[at]];
+        if (glyph === 0x20 || glyph === 0xa0) continue;
+        context.fillStyle = colour(attribute & 15);
+        // Squeezed into the cell whatever the width of the page's font.
+        context.setTransform(9 / advance, 0, 0, 1, column * 9, row * 16);
+        context.fillText(String.fromCharCode(glyph), 0, 0);
+        context.setTransform(1, 0, 0, 1, 0, 0);
+      }
+    }
+    // The cursor, an underline in the cell's colour.
+    var cell = cells + (cursorRow * 80 + cursorColumn) * 2;
+    context.fillStyle = colour(HEAPU8[cell + 1] & 15);
+    context.fillRect(cursorColumn * 9, cursorRow * 16 + 14, 9, 2);
+    context.restore();
+    PcPage.shown('text', 720, 400);
+  },
+
+  pc_web_tone: function (hertz, seconds) {
+    globalThis.pcWebSpeaker.tone(hertz, seconds);
+  },
+  pc_web_speaker_pause: function (paused) {
+    globalThis.pcWebSpeaker.pause(paused !== 0);
+  },
+  pc_web_speaker_volume: function (volume) {
+    globalThis.pcWebSpeaker.volume(volume);
+  },
+
+  pc_web_toggle_fullscreen: function () {
+    if (Module['toggleFullscreen']) Module['toggleFullscreen']();
+  },
+
+  pc_web_note_retrace: function () {
+    // Only where a measurement asked for it (the pacing benchmark).
+    if (globalThis.pcPacingLog) globalThis.pcPacingLog.push(performance.now());
+  },
+
+  // Where the browser keeps no storage (a private window that refuses it)
+  // the folder is simply not kept, as a disk that cannot be written.
+  pc_web_open_storage__deps: ['$PcPage', '$FS', '$IDBFS'],
+  pc_web_open_storage: function (folder) {
+    var path = UTF8ToString(folder);
+    return Asyncify.handleSleep(function (wakeUp) {
+      try {
+        FS.mkdirTree(path);
+        FS.mount(IDBFS, {}, path);
+      } catch (error) {
+        wakeUp();
+        return;
+      }
+      PcPage.mounted = path;
+      FS.syncfs(true, function () {
+        wakeUp();
+      });
+    });
+  },
+
+  pc_web_save_storage__deps: ['$PcPage', '$FS'],
+  pc_web_save_storage: function () {
+    return Asyncify.handleSleep(function (wakeUp) {
+      if (!PcPage.mounted) {
+        wakeUp();
+        return;
+      }
+      FS.syncfs(false, function () {
+        wakeUp();
+      });
+    });
+  },
+});

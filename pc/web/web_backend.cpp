@@ -1,0 +1,358 @@
+// The web backend: the PC in a browser page. The page's clock (stopped while
+// the page is hidden), the picture on the page's canvas, text mode drawn as
+// the 80 x 25 screen, keys from the page's key events with the PC's own
+// typematic, the speaker on Web Audio, and the program's folder kept in the
+// browser's storage. The program runs on the page's one thread: every wait
+// hands the thread back to the browser (Asyncify) until its time or a key.
+#include "pc/web/web_backend.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pc/cp437.h"
+#include "pc/default_palette.h"
+#include "pc/dos.h"
+#include "pc/host.h"
+#include "pc/key_repeat.h"
+#include "pc/keyboard.h"
+#include "pc/keys.h"
+#include "pc/pc_time.h"
+#include "pc/text_screen.h"
+#include "pc/video.h"
+#include "pc/web/key_codes.h"
+#include "pc/web/page_settings.h"
+
+// The page's side (page_library.js).
+extern "C" {
+void pc_web_wait(double milliseconds);  // returns after that long, or sooner on pc_web_wake
+void pc_web_wake();
+void pc_web_show_picture(const uint8_t* rgba, int width, int height);
+void pc_web_show_text(const uint8_t* cells, const char16_t* glyphs, const uint8_t* colours,
+                      int cursor_column, int cursor_row);
+void pc_web_tone(unsigned hertz, double seconds);
+void pc_web_speaker_pause(int paused);
+void pc_web_speaker_volume(int volume);
+void pc_web_toggle_fullscreen();
+void pc_web_note_retrace();
+void pc_web_open_storage(const char* folder);  // loads the folder from the browser's storage
+void pc_web_save_storage();                    // writes it back
+}
+
+namespace pc::web {
+namespace {
+
+// The longest piece of a wait: a wait without end still looks at the page's
+// state now and then (a close, a visibility change missed).
+constexpr double kLongestWaitMs = 250;
+// A program busy this long without waiting gives the page a turn, so that it
+// still paints and takes keys (a big picture being decoded).
+constexpr double kLongestBusyMs = 50;
+
+struct InputEvent {
+  detail::Key key;  // kNoKey: every held key goes up (the page lost the focus)
+  bool down;
+};
+
+struct BackendState {
+  PageSettings settings;
+  double start_ms = 0;
+  double paused_ms = 0;      // the PC's time lost to pauses so far
+  double paused_since = -1;  // when the running pause began; -1: running
+  double last_yield_ms = 0;
+  std::array<InputEvent, 256> queue{};
+  uint32_t queue_head = 0, queue_tail = 0;
+  bool held[detail::kKeyCount] = {};
+  detail::KeyRepeat repeat;
+  bool swallow_enter = false;  // the Enter of Alt+Enter: its release is not the program's either
+  // What the page shows now, so that an unchanged picture is not sent again.
+  std::vector<uint8_t> shown_pixels;
+  std::array<uint8_t, 256 * 3> shown_palette{};
+  int shown_width = -1, shown_height = -1;
+  std::array<uint8_t, detail::kTextColumns * detail::kTextRows * 2> shown_cells{};
+  int shown_cursor = -1;
+  std::vector<uint8_t> rgba;
+  uint64_t presented_retrace = 0;
+  uint64_t presented_at = 0;
+  uint64_t present_cost = 0;
+};
+BackendState g_state;
+
+double WallMs() {
+  return emscripten_get_now();
+}
+
+uint64_t Now() {
+  const double wall = g_state.paused_since >= 0 ? g_state.paused_since : WallMs();
+  const double ms = wall - g_state.start_ms - g_state.paused_ms;
+  return ms <= 0 ? 0 : static_cast<uint64_t>(ms * 1e6);
+}
+
+void Queue(detail::Key key, bool down) {
+  if (g_state.queue_head - g_state.queue_tail >= g_state.queue.size())
+    return;  // a full buffer drops it
+  g_state.queue[g_state.queue_head++ % g_state.queue.size()] = {key, down};
+  pc_web_wake();
+}
+
+bool ReleaseHeldKeys() {
+  g_state.repeat.key = -1;
+  g_state.swallow_enter = false;
+  bool any = false;
+  for (detail::Key key = 0; key < detail::kKeyCount; ++key) {
+    if (!g_state.held[key]) continue;
+    g_state.held[key] = false;
+    detail::DeliverKey(key, false);
+    any = true;
+  }
+  return any;
+}
+
+// A key event as the PC sees it: a release of a key it never saw go down
+// (held when the page opened or got the focus) gives nothing.
+bool DeliverEvent(const InputEvent& event, uint64_t now) {
+  if (event.key == detail::kNoKey) return ReleaseHeldKeys();
+  if (!event.down && !g_state.held[event.key]) return false;
+  g_state.held[event.key] = event.down;
+  if (event.down) {
+    detail::RepeatPressed(&g_state.repeat, event.key, now);
+  } else {
+    detail::RepeatReleased(&g_state.repeat, event.key);
+  }
+  detail::DeliverKey(event.key, event.down);
+  return true;
+}
+
+// Everything that arrived, and a due repeat; true when the program got any.
+bool TakeInput(uint64_t now) {
+  bool delivered = false;
+  while (g_state.queue_tail != g_state.queue_head) {
+    delivered |= DeliverEvent(g_state.queue[g_state.queue_tail++ % g_state.queue.size()], now);
+  }
+  const detail::Key repeated = detail::RepeatDue(&g_state.repeat, now);
+  if (repeated >= 0) {
+    detail::DeliverKey(repeated, true);
+    delivered = true;
+  }
+  return delivered;
+}
+
+bool Paused() {
+  return g_state.paused_since >= 0;
+}
+
+void SetHidden(bool hidden) {
+  if (!g_state.settings.focus_pause || hidden == Paused()) return;
+  if (hidden) {
+    g_state.paused_since = WallMs();
+    Queue(detail::kNoKey, false);
+  } else {
+    g_state.paused_ms += WallMs() - g_state.paused_since;
+    g_state.paused_since = -1;
+  }
+  pc_web_speaker_pause(hidden ? 1 : 0);
+  pc_web_wake();
+}
+
+bool IsEnter(detail::Key key) {
+  return key == detail::KeyFromName("Enter") || key == detail::KeyFromName("KPEnter");
+}
+
+// Keys the browser keeps as well: reload, full screen, its developer tools.
+bool BrowserAlsoUses(detail::Key key) {
+  return key == detail::KeyFromName("F5") || key == detail::KeyFromName("F11") ||
+         key == detail::KeyFromName("F12");
+}
+
+EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* event, void*) {
+  const detail::Key key = KeyFromCode(event->code);
+  if (key == detail::kNoKey) return EM_FALSE;
+  const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+  const bool taken = !BrowserAlsoUses(key);
+  if (down && event->repeat) return taken;  // the PC keyboard repeats by itself
+  if (down && IsEnter(key) && event->altKey) {
+    g_state.swallow_enter = true;
+    pc_web_toggle_fullscreen();
+    return EM_TRUE;
+  }
+  if (!down && IsEnter(key) && g_state.swallow_enter) {
+    g_state.swallow_enter = false;
+    return EM_TRUE;
+  }
+  Queue(key, down);
+  return taken;
+}
+
+EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
+  Queue(detail::kNoKey, false);
+  return EM_FALSE;
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+  SetHidden(event->hidden != 0);
+  return EM_FALSE;
+}
+
+void ShowText() {
+  const uint8_t* cells = detail::TextCells();
+  const int cursor = detail::CursorRow() * detail::kTextColumns + detail::CursorColumn();
+  if (g_state.shown_width == 0 && cursor == g_state.shown_cursor &&
+      std::memcmp(cells, g_state.shown_cells.data(), g_state.shown_cells.size()) == 0) {
+    return;
+  }
+  std::memcpy(g_state.shown_cells.data(), cells, g_state.shown_cells.size());
+  g_state.shown_cursor = cursor;
+  g_state.shown_width = g_state.shown_height = 0;
+  // The 16 text colours are the first 16 entries of the default palette.
+  uint8_t colours[16 * 3];
+  for (int i = 0; i < 16 * 3; ++i)
+    colours[i] = detail::EightBitComponent(detail::kDefaultPalette[i]);
+  pc_web_show_text(cells, detail::kCp437, colours, detail::CursorColumn(), detail::CursorRow());
+}
+
+void ShowPicture(const detail::Picture& picture) {
+  const size_t count = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
+  if (picture.width == g_state.shown_width && picture.height == g_state.shown_height &&
+      std::memcmp(picture.palette, g_state.shown_palette.data(), g_state.shown_palette.size()) ==
+          0 &&
+      std::memcmp(picture.pixels, g_state.shown_pixels.data(), count) == 0) {
+    return;
+  }
+  g_state.shown_width = picture.width;
+  g_state.shown_height = picture.height;
+  g_state.shown_pixels.assign(picture.pixels, picture.pixels + count);
+  std::memcpy(g_state.shown_palette.data(), picture.palette, g_state.shown_palette.size());
+  uint32_t colour[256];
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t* entry = picture.palette + i * 3;
+    // Bytes in memory order R, G, B, A: the canvas's own pixel layout.
+    colour[i] = 0xFF000000U | uint32_t{detail::EightBitComponent(entry[2])} << 16 |
+                uint32_t{detail::EightBitComponent(entry[1])} << 8 |
+                detail::EightBitComponent(entry[0]);
+  }
+  g_state.rgba.resize(count * 4);
+  for (size_t i = 0; i < count; ++i) {
+    std::memcpy(&g_state.rgba[i * 4], &colour[picture.pixels[i]], 4);
+  }
+  pc_web_show_picture(g_state.rgba.data(), picture.width, picture.height);
+}
+
+void Show() {
+  if (Paused()) return;  // nobody sees it; shown when the page comes back
+  const uint64_t start = Now();
+  const detail::Picture picture = detail::VisiblePicture();
+  if (picture.width == 0) {
+    ShowText();
+  } else {
+    ShowPicture(picture);
+  }
+  g_state.presented_at = Now();
+  g_state.present_cost = g_state.presented_at - start;
+  g_state.presented_retrace = detail::RetraceAt(g_state.presented_at);
+}
+
+void Wait(double milliseconds) {
+  g_state.last_yield_ms = WallMs();
+  pc_web_wait(milliseconds);
+}
+
+bool Open() {
+  g_state.settings = ReadPageSettings();
+  g_state.start_ms = WallMs();
+  g_state.last_yield_ms = g_state.start_ms;
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKey);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKey);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnBlur);
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+  EmscriptenVisibilityChangeEvent visibility{};
+  if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS) {
+    SetHidden(visibility.hidden != 0);
+  }
+  pc_web_speaker_volume(g_state.settings.volume);
+  // The folder the program lives in (its score file's) comes from the
+  // browser's storage, as a disk keeps it between runs.
+  const std::string path = ProgramPath();
+  const size_t slash = path.rfind('/');
+  if (slash != std::string::npos && slash > 0) pc_web_open_storage(path.substr(0, slash).c_str());
+  return true;
+}
+
+void Sleep(uint64_t deadline, bool wake_on_input) {
+  for (;;) {
+    uint64_t now = Now();
+    const bool delivered = TakeInput(now);
+    if (delivered && wake_on_input) return;
+    if (detail::CloseRequested()) return;
+    now = Now();
+    if (now >= deadline) return;
+    if (Paused()) {
+      Wait(kLongestWaitMs);  // woken when the page is shown again
+      continue;
+    }
+    const uint64_t until = std::min(deadline, detail::RepeatDeadline(g_state.repeat));
+    // Rounded up: a wait that ends early would only come round again.
+    const double ms = until <= now ? 0 : std::ceil(static_cast<double>(until - now) / 1e6);
+    Wait(std::min(ms, kLongestWaitMs));
+  }
+}
+
+void Poll() {
+  const uint64_t now = Now();
+  if (g_state.queue_tail != g_state.queue_head || detail::RepeatDeadline(g_state.repeat) <= now) {
+    TakeInput(now);
+  }
+  // A busy program still shows its progress once a retrace, unless showing
+  // costs so much that it would take more than a fifth of its time.
+  if (detail::RetraceAt(now) != g_state.presented_retrace &&
+      now - g_state.presented_at >= 4 * g_state.present_cost) {
+    Show();
+  }
+  if (WallMs() - g_state.last_yield_ms >= kLongestBusyMs) Wait(0);
+}
+
+// The machine's call: at every retrace, after a mode set, before a key wait.
+void Present() {
+  pc_web_note_retrace();
+  Show();
+}
+
+void Tone(unsigned hertz) {
+  pc_web_tone(hertz, static_cast<double>(Now()) / 1e9);
+}
+
+void Close() {
+  pc_web_tone(0, static_cast<double>(Now()) / 1e9);
+  // The page keeps showing the screen the program left (its exit screen).
+  Show();
+  emscripten_html5_remove_all_event_listeners();
+  pc_web_save_storage();
+}
+
+}  // namespace
+}  // namespace pc::web
+
+namespace pc::detail {
+
+const Backend& WebBackend() {
+  static constexpr Backend kWeb = {
+      .name = "web",
+      .virtual_clock = false,
+      .Open = web::Open,
+      .Now = web::Now,
+      .Sleep = web::Sleep,
+      .Poll = web::Poll,
+      .Present = web::Present,
+      .Tone = web::Tone,
+      .Close = web::Close,
+      .RestoreTerminal = nullptr,  // a page has no terminal
+  };
+  return kWeb;
+}
+
+}  // namespace pc::detail
