@@ -20,6 +20,11 @@ const TYPES = {
 export async function serve(folder) {
   const server = createServer(async (request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    if (name === '/blank') {
+      // A page of the site's origin that starts no program.
+      response.writeHead(200, {'content-type': 'text/html'}).end('<!DOCTYPE html><title>blank</title>');
+      return;
+    }
     const file = path.join(folder, path.normalize(name === '/' ? '/index.html' : name));
     if (!file.startsWith(folder)) {
       response.writeHead(403).end();
@@ -89,4 +94,199 @@ export async function canvasPixels(page) {
     return {width: canvas.width, height: canvas.height, screen: canvas.dataset.screen, data: btoa(binary)};
   });
   return {...shot, data: Buffer.from(shot.data, 'base64')};
+}
+
+// An 8-bit indexed PNG (the headless snapshots) as {width, height, indices,
+// palette: [r, g, b] * 256}.
+export async function readIndexedPng(file) {
+  const {inflateSync} = await import('node:zlib');
+  const bytes = await readFile(file);
+  let at = 8;
+  let width = 0, height = 0;
+  let palette = null;
+  const data = [];
+  while (at < bytes.length) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[9] !== 3) throw new Error(`${file}: not 8-bit indexed`);
+    } else if (type === 'PLTE') {
+      palette = Buffer.alloc(768);
+      body.copy(palette);
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(data));
+  const indices = Buffer.alloc(width * height);
+  let previous = Buffer.alloc(width);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (width + 1)];
+    const row = Buffer.from(raw.subarray(y * (width + 1) + 1, (y + 1) * (width + 1)));
+    for (let x = 0; x < width; ++x) {
+      const left = x > 0 ? row[x - 1] : 0;
+      const up = previous[x];
+      const corner = x > 0 ? previous[x - 1] : 0;
+      let add = 0;
+      if (filter === 1) add = left;
+      else if (filter === 2) add = up;
+      else if (filter === 3) add = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - corner;
+        const pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - corner);
+        add = pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
+      }
+      row[x] = (row[x] + add) & 255;
+    }
+    row.copy(indices, y * width);
+    previous = row;
+  }
+  return {width, height, indices, palette};
+}
+
+export function snapRgb(snap, x, y) {
+  const i = snap.indices[y * snap.width + x] * 3;
+  return [snap.palette[i], snap.palette[i + 1], snap.palette[i + 2]];
+}
+
+export function canvasRgb(shot, x, y) {
+  const i = (y * shot.width + x) * 4;
+  return [shot.data[i], shot.data[i + 1], shot.data[i + 2]];
+}
+
+// How the canvas differs from a snapshot in the areas ({x0, y0, x1, y1},
+// inclusive): pixels whose index `exact` names must have the same colour,
+// the others only the same darkness (black or not), as the clock-seeded
+// colours may differ.
+export function compareWithSnap(shot, snap, areas, exact) {
+  const result = {exactChecked: 0, exactWrong: 0, maskChecked: 0, maskWrong: 0, first: ''};
+  if (shot.width !== snap.width || shot.height !== snap.height) {
+    result.first = `size ${shot.width} x ${shot.height}, not ${snap.width} x ${snap.height}`;
+    result.exactWrong = 1;
+    return result;
+  }
+  for (const area of areas) {
+    for (let y = area.y0; y <= area.y1; ++y) {
+      for (let x = area.x0; x <= area.x1; ++x) {
+        const want = snapRgb(snap, x, y);
+        const got = canvasRgb(shot, x, y);
+        let wrong;
+        if (exact(snap.indices[y * snap.width + x])) {
+          ++result.exactChecked;
+          wrong = want[0] !== got[0] || want[1] !== got[1] || want[2] !== got[2];
+          if (wrong) ++result.exactWrong;
+        } else {
+          ++result.maskChecked;
+          const black = (c) => c[0] + c[1] + c[2] === 0;
+          wrong = black(want) !== black(got);
+          if (wrong) ++result.maskWrong;
+        }
+        if (wrong && !result.first) result.first = `(${x}, ${y}): ${got} for ${want}`;
+      }
+    }
+  }
+  return result;
+}
+
+// Polls the canvas until `test` holds for it or `ms` passed; the last shot.
+export async function canvasUntil(page, test, ms = 20000) {
+  const end = Date.now() + ms;
+  let shot;
+  for (;;) {
+    shot = await canvasPixels(page);
+    if (test(shot)) return {seen: true, shot};
+    if (Date.now() > end) return {seen: false, shot};
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// The time of day the page sees, frozen (its timers and the PC's clock run
+// on) until thawTimeOfDay: the deal of a game follows from the time its
+// seed is taken, as from PCHOST_CLOCK headless. Thawed once the seed is
+// taken, as the file system's changes are told by their times.
+export async function freezeTimeOfDay(context, isoTime) {
+  await context.addInitScript((fixed) => {
+    const RealDate = Date;
+    const frozen = RealDate.parse(fixed);
+    let thawed = false;
+    class FrozenDate extends RealDate {
+      constructor(...args) {
+        if (args.length === 0) super(thawed ? RealDate.now() : frozen);
+        else super(...args);
+      }
+      static now() {
+        return thawed ? RealDate.now() : frozen;
+      }
+    }
+    globalThis.Date = FrozenDate;
+    globalThis.pcThawTimeOfDay = () => {
+      thawed = true;
+    };
+  }, isoTime);
+}
+
+export async function thawTimeOfDay(page) {
+  await page.evaluate(() => globalThis.pcThawTimeOfDay());
+}
+
+// The programs of the desktop build, for the reference runs.
+export const NATIVE = process.env.VORBLIX_NATIVE_BUILD || path.resolve('build');
+export const SITE = process.env.VORBLIX_WEB_SITE || path.resolve('build-web/site');
+
+// A folder with a copy of the desktop game as VORBLIX.EXE and `table` as
+// its VORBLIX.HIS; runs it headless with `script` and returns the folder.
+export async function headlessGame(table, runs) {
+  const {mkdtemp: makeTemp, writeFile, copyFile, chmod} = await import('node:fs/promises');
+  const {spawnSync} = await import('node:child_process');
+  const dir = await makeTemp(path.join(tmpdir(), 'vorblix-headless-'));
+  await copyFile(path.join(NATIVE, 'vorblix'), path.join(dir, 'VORBLIX.EXE'));
+  await chmod(path.join(dir, 'VORBLIX.EXE'), 0o755);
+  await writeFile(path.join(dir, 'VORBLIX.HIS'), table);
+  for (const [index, run] of runs.entries()) {
+    await writeFile(path.join(dir, `play${index}.keys`), run.script);
+    const done = spawnSync(path.join(dir, 'VORBLIX.EXE'), [], {
+      cwd: dir,
+      env: {
+        ...process.env,
+        PCHOST_VIDEO: 'headless',
+        PCHOST_KEYS: path.join(dir, `play${index}.keys`),
+        PCHOST_SNAPSHOT: path.join(dir, `run${index}-`),
+        PCHOST_CLOCK: run.clock,
+      },
+    });
+    if (done.status !== 0) throw new Error(`headless run ${index}: ${done.status} ${done.stderr}`);
+  }
+  return dir;
+}
+
+// Puts a file into the browser's storage of the programs' folder, as the
+// web build's file system keeps it (one database per kept folder, one
+// record per file), before any program ran: a table for the game to find.
+export async function storeFile(page, url, folder, name, bytes) {
+  await page.goto(url + 'blank');
+  await page.evaluate(
+      ({folder, name, bytes}) => new Promise((resolve, reject) => {
+        const open = indexedDB.open(folder, 21);
+        open.onupgradeneeded = () => {
+          const store = open.result.createObjectStore('FILE_DATA');
+          store.createIndex('timestamp', 'timestamp', {unique: false});
+        };
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const transaction = open.result.transaction(['FILE_DATA'], 'readwrite');
+          transaction.objectStore('FILE_DATA').put(
+              {timestamp: new Date(), mode: 0o100666, contents: new Uint8Array(bytes)},
+              folder + '/' + name);
+          transaction.oncomplete = () => {
+            open.result.close();
+            resolve();
+          };
+          transaction.onerror = () => reject(transaction.error);
+        };
+      }),
+      {folder, name, bytes: [...bytes]});
 }
