@@ -290,3 +290,44 @@ export async function storeFile(page, url, folder, name, bytes) {
       }),
       {folder, name, bytes: [...bytes]});
 }
+
+// KW's configured copy `program` of the desktop build, headless in the
+// build folder (where the menu pictures are), with `script`; the folder
+// holding its snapshots.
+export async function headlessKw(program, args, script) {
+  const {mkdtemp: makeTemp, writeFile} = await import('node:fs/promises');
+  const {spawnSync} = await import('node:child_process');
+  const dir = await makeTemp(path.join(tmpdir(), 'kw-headless-'));
+  await writeFile(path.join(dir, 'play.keys'), script);
+  const done = spawnSync(path.join(NATIVE, program), args, {
+    cwd: NATIVE,
+    env: {
+      ...process.env,
+      PCHOST_VIDEO: 'headless',
+      PCHOST_KEYS: path.join(dir, 'play.keys'),
+      PCHOST_SNAPSHOT: path.join(dir, 'snap-'),
+    },
+  });
+  return {dir, code: done.status};
+}
+
+// Waits until the page has run `count` programs; their runs.
+export async function runsDone(page, count, ms = 20000) {
+  await page.waitForFunction((n) => window.pcRuns.length >= n, count, {timeout: ms});
+  return page.evaluate(() => window.pcRuns);
+}
+
+export async function tap(page, key, ms = 250) {
+  await page.keyboard.down(key);
+  await page.waitForTimeout(ms);
+  await page.keyboard.up(key);
+}
+
+// The top row of what stands in the pixel column x of the well (-1: none).
+export function topLit(shot, x) {
+  for (let y = 0; y < 182; ++y) {
+    const i = (y * shot.width + x) * 4;
+    if (shot.data[i] + shot.data[i + 1] + shot.data[i + 2] > 0) return y;
+  }
+  return -1;
+}

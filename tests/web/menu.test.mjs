@@ -1,0 +1,60 @@
+// The menu flow of the page, as menu/menu.sh runs it on the desktop: KW's
+// configured copy shows the menu picture at its mode's size, "1" starts
+// VORBLIX, the game's end brings the menu back, Esc on it ends the page's
+// menu with a page that says so and starts it again on request.
+import {test} from 'node:test';
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import {
+  SITE, canvasUntil, compareWithSnap, freshProfile, headlessKw, openBrowser, readIndexedPng,
+  removeProfile, runsDone, serve, tap,
+} from './harness.mjs';
+import {skipUnlessReady} from './ready.mjs';
+
+test('the menu starts the game, comes back after it and ends on Esc', async (t) => {
+  if (skipUnlessReady(t)) return;
+  const reference = await headlessKw('kw3', ['menu.gif'], '@5 snap menu\n@10 tap Esc\n');
+  assert.equal(reference.code, 0);
+  const menu = await readIndexedPng(path.join(reference.dir, 'snap-menu.png'));
+  const site = await serve(SITE);
+  const profile = await freshProfile();
+  const browser = await openBrowser(profile);
+  t.after(async () => {
+    await browser.close();
+    site.close();
+    await removeProfile(profile);
+  });
+  const page = browser.pages()[0];
+  await page.goto(site.url);
+
+  const wholeMenu = [{x0: 0, y0: 0, x1: menu.width - 1, y1: menu.height - 1}];
+  const showsMenu = (shot) => {
+    const result = compareWithSnap(shot, menu, wholeMenu, () => true);
+    return result.exactWrong === 0;
+  };
+  assert.ok((await canvasUntil(page, showsMenu)).seen, 'the menu picture, as headless shows it');
+
+  await tap(page, 'Digit1');
+  let runs = await runsDone(page, 1);
+  assert.deepEqual([runs[0].program, runs[0].code], ['kw3', 1]);
+  assert.equal(await page.getAttribute('body', 'data-program'), 'vorblix');
+  assert.ok((await canvasUntil(page, (shot) => shot.width === 320 && !showsMenu(shot))).seen);
+  // Past the instructions, then Esc ends the game; 0 points enter no table
+  // of "Empty" entries, and Esc's release on the table ends the program.
+  await page.waitForTimeout(500);
+  await tap(page, 'Space');
+  await page.waitForTimeout(500);
+  await tap(page, 'Escape');
+  runs = await runsDone(page, 2);
+  assert.deepEqual([runs[1].program, runs[1].code], ['vorblix', 0]);
+  assert.ok((await canvasUntil(page, showsMenu)).seen, 'the menu again after the game');
+
+  await tap(page, 'Escape');
+  runs = await runsDone(page, 3);
+  assert.deepEqual([runs[2].program, runs[2].code], ['kw3', 0]);
+  await page.waitForSelector('#ended:not([hidden])');
+  assert.match(await page.textContent('#ended-text'), /menu has ended/);
+  await page.click('#again');
+  assert.ok((await canvasUntil(page, showsMenu)).seen, 'the menu started again');
+  assert.equal((await runsDone(page, 3)).length, 3);
+});

@@ -1,0 +1,96 @@
+// The speaker as the page schedules it: every change of the square wave's
+// frequency and of its gate is recorded from an instrumented Web Audio
+// context, with the audio-clock time it was placed at. The page's time of
+// day is frozen where the first three blocks, dropped into the middle
+// column, are of one colour (the desktop speaker test's deal): the landing
+// click (55 Hz) and the vanishing line's click (110 Hz) must each last
+// about one frame, 1/70 s.
+import {test} from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  SITE, canvasUntil, freezeTimeOfDay, freshProfile, openBrowser, removeProfile, serve, tap, topLit,
+} from './harness.mjs';
+import {skipUnlessReady} from './ready.mjs';
+
+const FROZEN = '2026-01-01T09:01:14.000Z';
+const FRAME = 1 / 70;
+
+// Records [what, value, time] for every scheduled change: what is
+// 'frequency' for an oscillator's, 'gain' for a gain node's.
+function instrumentAudio() {
+  globalThis.pcAudioLog = [];
+  const roles = new WeakMap();
+  const context = globalThis.AudioContext.prototype;
+  const createOscillator = context.createOscillator;
+  context.createOscillator = function () {
+    const node = createOscillator.call(this);
+    roles.set(node.frequency, 'frequency');
+    return node;
+  };
+  const createGain = context.createGain;
+  context.createGain = function () {
+    const node = createGain.call(this);
+    roles.set(node.gain, 'gain');
+    return node;
+  };
+  const setValueAtTime = AudioParam.prototype.setValueAtTime;
+  AudioParam.prototype.setValueAtTime = function (value, time) {
+    globalThis.pcAudioLog.push([roles.get(this) || '?', value, time]);
+    return setValueAtTime.call(this, value, time);
+  };
+}
+
+// The clicks: a gate opened at a frequency and closed again, with length.
+function clicks(log) {
+  const found = [];
+  let hertz = 0;
+  let opened = -1;
+  for (const [what, value, time] of log) {
+    if (what === 'frequency') {
+      hertz = value;
+    } else if (what === 'gain' && value > 0) {
+      opened = time;
+    } else if (what === 'gain' && opened >= 0) {
+      found.push({hertz, length: time - opened});
+      opened = -1;
+    }
+  }
+  return found;
+}
+
+test('the landing and vanishing clicks last a frame each', async (t) => {
+  if (skipUnlessReady(t)) return;
+  const site = await serve(SITE);
+  const profile = await freshProfile();
+  const browser = await openBrowser(profile);
+  t.after(async () => {
+    await browser.close();
+    site.close();
+    await removeProfile(profile);
+  });
+  await freezeTimeOfDay(browser, FROZEN);
+  await browser.addInitScript(instrumentAudio);
+  const page = browser.pages()[0];
+  await page.goto(site.url + '?run=vorblix');
+  await canvasUntil(page, (shot) => shot.screen === 'picture');
+  await page.waitForTimeout(500);
+  // Nothing sounds before the first key: browsers start sound only then.
+  assert.deepEqual(await page.evaluate(() => globalThis.pcAudioLog), []);
+
+  await tap(page, 'Space');  // past the instructions
+  for (let block = 0; block < 3; ++block) {
+    // The block entered at the top; dropped, it lands in the middle column.
+    assert.ok((await canvasUntil(page, (s) => topLit(s, 79) >= 0 && topLit(s, 79) < 40)).seen,
+        `block ${block + 1} did not enter`);
+    await tap(page, 'Space');
+    await page.waitForTimeout(1200);
+  }
+  const found = clicks(await page.evaluate(() => globalThis.pcAudioLog));
+  const of = (hertz) => found.filter((c) => c.hertz === hertz);
+  assert.ok(of(55).length >= 3, `three landings, not ${JSON.stringify(found)}`);
+  assert.ok(of(110).length >= 1, `a line vanished, not ${JSON.stringify(found)}`);
+  for (const click of [...of(55), ...of(110)]) {
+    assert.ok(Math.abs(click.length - FRAME) < FRAME / 2,
+        `a ${click.hertz} Hz click of ${(click.length * 1000).toFixed(1)} ms`);
+  }
+});
