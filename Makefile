@@ -1,11 +1,15 @@
 # The commands of the README: `make run`, `make test`, `make install` and
-# `make deb`.
-# Everything else is CMake under build/.
+# `make deb`, and the web edition's `make web` and `make web-run`.
+# Everything else is CMake under build/ (the web edition under build-web/).
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8000
+# Debian's emscripten finds its JavaScript parser among Debian's Node.js modules.
+WEB_ENV = NODE_PATH=$${NODE_PATH:+$$NODE_PATH:}/usr/share/nodejs
 
-.PHONY: all deps configure build run test install uninstall deb clean
+.PHONY: all deps configure build run test install uninstall deb clean web web-run web-if-possible
 
 all: build
 
@@ -23,8 +27,35 @@ run: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target programs
 	@if [ -x menu/menu.sh ] && [ -x $(BUILD)/kw1 ]; then sh menu/menu.sh $(BUILD); else ./$(BUILD)/vorblix; fi
 
-test: build
+test: build web-if-possible
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The web edition in one folder of static files, $(WEB_BUILD)/site; the
+# desktop build lends it the patch tool and the menu pictures.
+web: configure
+	@sh tools/deps.sh web
+	@cmake --build $(BUILD) -j $(JOBS) --target kwpatch kw_menu
+	@$(WEB_ENV) emcmake cmake -S web -B $(WEB_BUILD) -DNATIVE_BUILD=$(abspath $(BUILD)) \
+	  $(if $(findstring WERROR=ON,$(CMAKE_FLAGS)),-DWERROR=ON) >/dev/null
+	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+	@echo "web edition: $(WEB_BUILD)/site/index.html (make web-run serves it)"
+
+web-run: web
+	@echo "serving $(WEB_BUILD)/site on http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops)"
+	@cd $(WEB_BUILD)/site && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
+
+# make test builds the web edition and the browser tests' driver where
+# emscripten, chromium and npm are installed, and says so where not (the
+# browser tests then skip with the reason).
+web-if-possible:
+	@if command -v emcc >/dev/null 2>&1 && command -v chromium >/dev/null 2>&1 && \
+	    command -v npm >/dev/null 2>&1; then \
+	  $(MAKE) --no-print-directory web && \
+	  { [ -d tests/web/node_modules/playwright-core ] || \
+	    npm ci --prefix tests/web --no-audit --no-fund --loglevel=error; }; \
+	else \
+	  echo "web edition: emcc, chromium or npm is missing; the browser tests will be skipped"; \
+	fi
 
 # PREFIX defaults to the one configured (/usr/local); DESTDIR is honoured.
 # The files installed are listed in $(BUILD)/install_manifest.txt, the
@@ -43,4 +74,4 @@ deb:
 	@sh packaging/build-deb.sh $(BUILD)/deb $(JOBS)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WEB_BUILD)

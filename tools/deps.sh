@@ -2,14 +2,19 @@
 # Installs the Debian packages the build, the tests and the benchmarks need,
 # when any is missing. As root (or with password-less sudo) it runs apt-get;
 # otherwise it prints the one line to run and fails.
-# Usage: tools/deps.sh [build|deb|ci]   (deb adds what make deb needs; ci adds
-# that, the X server, the picture tools and the package checkers)
+# Usage: tools/deps.sh [build|deb|web|ci]   (deb adds what make deb needs;
+# web is the web edition's compiler alone; ci adds deb, web, the X server,
+# the picture tools, the package checkers and the browser)
 set -eu
 want="cmake make g++ clang clang-format pkg-config libsdl2-dev libpng-dev libgtest-dev googletest libbenchmark-dev libgif-dev"
+web="emscripten node-acorn"
 # make deb: dpkg-shlibdeps and dpkg-buildflags, and file, with which CPack
 # finds the programs among the packaged files.
 if [ "${1:-build}" = deb ] || [ "${1:-build}" = ci ]; then
   want="$want dpkg-dev file"
+fi
+if [ "${1:-build}" = web ]; then
+  want="$web"
 fi
 if [ "${1:-build}" = ci ]; then
   want="$want xvfb xdotool imagemagick giflib-tools x11-apps tmux libclang-rt-14-dev desktop-file-utils faketime openbox"
@@ -17,6 +22,10 @@ if [ "${1:-build}" = ci ]; then
   want="$want feh"
   # tools/check_headers.py
   want="$want python3 universal-ctags"
+  want="$want $web chromium nodejs brotli"
+  # The browser tests' driver comes from npm, which some Node.js packages
+  # bring along and Debian ships on its own.
+  command -v npm >/dev/null 2>&1 || want="$want npm"
 fi
 missing=""
 for p in $want; do

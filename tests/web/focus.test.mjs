@@ -8,7 +8,6 @@ import assert from 'node:assert/strict';
 import {
   SITE, canvasPixels, canvasUntil, freshProfile, openBrowser, removeProfile, serve, tap, topLit,
 } from './harness.mjs';
-import {skipUnlessReady} from './ready.mjs';
 
 async function setHidden(page, hidden) {
   await page.evaluate((hide) => {
@@ -30,7 +29,6 @@ async function openGame(browser, site, query) {
 }
 
 test('the block stands still while the page is hidden', async (t) => {
-  if (skipUnlessReady(t)) return;
   const site = await serve(SITE);
   const profile = await freshProfile();
   const browser = await openBrowser(profile);

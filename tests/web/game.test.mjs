@@ -14,7 +14,6 @@ import {
   SITE, canvasPixels, canvasUntil, compareWithSnap, freezeTimeOfDay, freshProfile,
   headlessGame, openBrowser, readIndexedPng, removeProfile, serve, storeFile, thawTimeOfDay,
 } from './harness.mjs';
-import {skipUnlessReady} from './ready.mjs';
 
 // Twelve entries of nonsense names and -1 points: the 0 points of a game
 // ended at once then ask for a name.
@@ -116,7 +115,6 @@ async function exitOfRun(page) {
 }
 
 test('VORBLIX in the page plays as headless and keeps its table', async (t) => {
-  if (skipUnlessReady(t)) return;
   const reference = await headlessGame(tableOfMinusOnes(),
       [{script: FIRST, clock: CLOCK}, {script: SECOND, clock: CLOCK}]);
   const snap = {};

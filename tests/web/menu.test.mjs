@@ -9,10 +9,8 @@ import {
   SITE, canvasUntil, compareWithSnap, freshProfile, headlessKw, openBrowser, readIndexedPng,
   removeProfile, runsDone, serve, tap,
 } from './harness.mjs';
-import {skipUnlessReady} from './ready.mjs';
 
 test('the menu starts the game, comes back after it and ends on Esc', async (t) => {
-  if (skipUnlessReady(t)) return;
   const reference = await headlessKw('kw3', ['menu.gif'], '@5 snap menu\n@10 tap Esc\n');
   assert.equal(reference.code, 0);
   const menu = await readIndexedPng(path.join(reference.dir, 'snap-menu.png'));

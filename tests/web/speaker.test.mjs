@@ -10,7 +10,6 @@ import assert from 'node:assert/strict';
 import {
   SITE, canvasUntil, freezeTimeOfDay, freshProfile, openBrowser, removeProfile, serve, tap, topLit,
 } from './harness.mjs';
-import {skipUnlessReady} from './ready.mjs';
 
 const FROZEN = '2026-01-01T09:01:14.000Z';
 const FRAME = 1 / 70;
@@ -59,7 +58,6 @@ function clicks(log) {
 }
 
 test('the landing and vanishing clicks last a frame each', async (t) => {
-  if (skipUnlessReady(t)) return;
   const site = await serve(SITE);
   const profile = await freshProfile();
   const browser = await openBrowser(profile);
