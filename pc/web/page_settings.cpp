@@ -25,13 +25,13 @@ PageSettings ReadPageSettings() {
   PageSettings settings;
   if (const char* v = std::getenv("PCHOST_VOLUME")) {
     if (!ParseVolume(v, &settings.volume)) {
-      detail::RefuseSetting("PCHOST_VOLUME: \"" + std::string(v) + "\" is not a volume 0..100");
+      detail::RefuseSetting("PCHOST_VOLUME: " + detail::QuotedValue(v) + " is not a volume 0..100");
     }
   }
   if (const char* v = std::getenv("PCHOST_FOCUS_PAUSE")) {
     const std::string_view value = v;
     if (value != "0" && value != "1") {
-      detail::RefuseSetting("PCHOST_FOCUS_PAUSE: \"" + std::string(value) + "\" is not 0 or 1");
+      detail::RefuseSetting("PCHOST_FOCUS_PAUSE: " + detail::QuotedValue(value) + " is not 0 or 1");
     }
     settings.focus_pause = value == "1";
   }

@@ -37,11 +37,13 @@ test('the menu starts the game, comes back after it and ends on Esc', async (t) 
   assert.deepEqual([runs[0].program, runs[0].code], ['kw3', 1]);
   assert.equal(await page.getAttribute('body', 'data-program'), 'vorblix');
   assert.ok((await canvasUntil(page, (shot) => shot.width === 320 && !showsMenu(shot))).seen);
-  // Past the instructions, then Esc ends the game; 0 points enter no table
-  // of "Empty" entries, and Esc's release on the table ends the program.
+  // Past the instructions, then Esc ends the game (0 points enter no table
+  // of "Empty" entries) and Esc on the table ends the program.
   await page.waitForTimeout(500);
   await tap(page, 'Space');
   await page.waitForTimeout(500);
+  await tap(page, 'Escape');
+  await page.waitForTimeout(1000);
   await tap(page, 'Escape');
   runs = await runsDone(page, 2);
   assert.deepEqual([runs[1].program, runs[1].code], ['vorblix', 0]);

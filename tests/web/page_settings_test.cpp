@@ -2,6 +2,8 @@
 // value that is not understood, as every setting of the layer is refused.
 #include "pc/web/page_settings.h"
 
+#include "pc/settings.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -47,11 +49,11 @@ TEST_F(PageSettingsEnv, DefaultsAndValues) {
 
 TEST_F(PageSettingsEnv, RefusesWhatItDoesNotUnderstand) {
   setenv("PCHOST_VOLUME", "loud", 1);
-  EXPECT_EXIT(pc::web::ReadPageSettings(), testing::ExitedWithCode(2),
+  EXPECT_EXIT(pc::web::ReadPageSettings(), testing::ExitedWithCode(pc::detail::kRefusedExitCode),
               "PCHOST_VOLUME: \"loud\" is not a volume 0..100");
   unsetenv("PCHOST_VOLUME");
   setenv("PCHOST_FOCUS_PAUSE", "yes", 1);
-  EXPECT_EXIT(pc::web::ReadPageSettings(), testing::ExitedWithCode(2),
+  EXPECT_EXIT(pc::web::ReadPageSettings(), testing::ExitedWithCode(pc::detail::kRefusedExitCode),
               "PCHOST_FOCUS_PAUSE: \"yes\" is not 0 or 1");
 }
 
