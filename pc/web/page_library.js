@@ -78,15 +78,17 @@ mergeInto(LibraryManager.library, {
   },
 
   // The 80 x 25 screen in 9 x 16 cells (720 x 400, the VGA's own text
-  // picture), each character the code page 437 glyph the layer names.
+  // picture), drawn at twice that size so that the page's scaling keeps the
+  // glyphs sharp; each character is the code page 437 glyph the layer names.
   pc_web_show_text__deps: ['$PcPage'],
   pc_web_show_text: function (cells, glyphs, colours, cursorColumn, cursorRow) {
-    var context = PcPage.canvasContext(720, 400);
+    var scale = 2;
+    var context = PcPage.canvasContext(720 * scale, 400 * scale);
     var colour = function (index) {
       var at = colours + index * 3;
       return 'rgb(' + HEAPU8[at] + ',' + HEAPU8[at + 1] + ',' + HEAPU8[at + 2] + ')';
     };
-    context.save();
+    context.setTransform(scale, 0, 0, scale, 0, 0);
     context.fillStyle = colour(0);
     context.fillRect(0, 0, 720, 400);
     context.font = '16px monospace';
@@ -105,16 +107,17 @@ mergeInto(LibraryManager.library, {
         if (glyph === 0x20 || glyph === 0xa0) continue;
         context.fillStyle = colour(attribute & 15);
         // Squeezed into the cell whatever the width of the page's font.
-        context.setTransform(9 / advance, 0, 0, 1, column * 9, row * 16);
+        context.setTransform((scale * 9) / advance, 0, 0, scale, scale * column * 9,
+                             scale * row * 16);
         context.fillText(String.fromCharCode(glyph), 0, 0);
-        context.setTransform(1, 0, 0, 1, 0, 0);
+        context.setTransform(scale, 0, 0, scale, 0, 0);
       }
     }
     // The cursor, an underline in the cell's colour.
     var cell = cells + (cursorRow * 80 + cursorColumn) * 2;
     context.fillStyle = colour(HEAPU8[cell + 1] & 15);
     context.fillRect(cursorColumn * 9, cursorRow * 16 + 14, 9, 2);
-    context.restore();
+    context.setTransform(1, 0, 0, 1, 0, 0);
     PcPage.shown('text', 720, 400);
   },
 
