@@ -6,7 +6,7 @@
 // is made then.
 (function () {
   if (globalThis.pcWebSpeaker) return;
-  var LEAD = 0.03;           // seconds between a change's time and its sound
+  var LEAD = 0.05;           // seconds between a change's time and its sound
   var LATEST = 0.25;         // a change placed further ahead means the clocks parted
   var LEVEL = 6000 / 32768;  // the desktop's loudness, at volume 50
 

@@ -87,6 +87,7 @@ test('the landing and vanishing clicks last a frame each', async (t) => {
   const of = (hertz) => found.filter((c) => c.hertz === hertz);
   assert.ok(of(55).length >= 3, `three landings, not ${JSON.stringify(found)}`);
   assert.ok(of(110).length >= 1, `a line vanished, not ${JSON.stringify(found)}`);
+  t.diagnostic(found.map((c) => `${c.hertz} Hz ${(c.length * 1000).toFixed(2)} ms`).join(', '));
   for (const click of [...of(55), ...of(110)]) {
     assert.ok(Math.abs(click.length - FRAME) < FRAME / 2,
         `a ${click.hertz} Hz click of ${(click.length * 1000).toFixed(1)} ms`);
