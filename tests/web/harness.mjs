@@ -56,7 +56,6 @@ export function chromiumPath() {
 const FLAGS = [
   '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
-  '--autoplay-policy=no-user-gesture-required',
 ];
 
 // A browser with a profile of its own in a fresh folder; the same folder
