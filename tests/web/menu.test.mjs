@@ -1,7 +1,8 @@
 // The menu flow of the page, as menu/menu.sh runs it on the desktop: KW's
 // configured copy shows the menu picture at its mode's size, "1" starts
-// VORBLIX, the game's end brings the menu back, Esc on it ends the page's
-// menu with a page that says so and starts it again on request.
+// VORBLIX, "3" KW's keyboard test, the end of either brings the menu back,
+// Esc on it ends the page's menu with a page that says so and starts it
+// again on request.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
@@ -49,12 +50,25 @@ test('the menu starts the game, comes back after it and ends on Esc', async (t) 
   assert.deepEqual([runs[1].program, runs[1].code], ['vorblix', 0]);
   assert.ok((await canvasUntil(page, showsMenu)).seen, 'the menu again after the game');
 
-  await tap(page, 'Escape');
+  // 3: KW's keyboard test in text mode, drawn in the page, then the
+  // picture that Esc leaves; the menu again.
+  await tap(page, 'Digit3');
   runs = await runsDone(page, 3);
-  assert.deepEqual([runs[2].program, runs[2].code], ['kw3', 0]);
+  assert.deepEqual([runs[2].program, runs[2].code], ['kw3', 3]);
+  assert.ok((await canvasUntil(page, (shot) => shot.screen === 'text')).seen, 'no keyboard test');
+  await tap(page, 'Escape');
+  assert.ok((await canvasUntil(page, (shot) => shot.screen === 'picture')).seen, 'no picture');
+  await tap(page, 'Escape');
+  runs = await runsDone(page, 4);
+  assert.deepEqual([runs[3].program, runs[3].code], ['kw6', 0]);
+  assert.ok((await canvasUntil(page, showsMenu)).seen, 'the menu again after the keyboard test');
+
+  await tap(page, 'Escape');
+  runs = await runsDone(page, 5);
+  assert.deepEqual([runs[4].program, runs[4].code], ['kw3', 0]);
   await page.waitForSelector('#ended:not([hidden])');
   assert.match(await page.textContent('#ended-text'), /menu has ended/);
   await page.click('#again');
   assert.ok((await canvasUntil(page, showsMenu)).seen, 'the menu started again');
-  assert.equal((await runsDone(page, 3)).length, 3);
+  assert.equal((await runsDone(page, 5)).length, 5);
 });
