@@ -129,6 +129,7 @@ test('VORBLIX in the page plays as headless and keeps its table', async (t) => {
   t.after(async () => {
     site.close();
     await removeProfile(profile);
+    await removeProfile(reference);
   });
 
   let browser = await openBrowser(profile);

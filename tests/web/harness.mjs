@@ -76,6 +76,7 @@ export async function freshProfile() {
   return mkdtemp(path.join(tmpdir(), 'vorblix-web-'));
 }
 
+// Removes a profile or any other folder a test made.
 export async function removeProfile(folder) {
   await rm(folder, {recursive: true, force: true});
 }

@@ -22,6 +22,7 @@ test('the menu starts the game, comes back after it and ends on Esc', async (t) 
     await browser.close();
     site.close();
     await removeProfile(profile);
+    await removeProfile(reference.dir);
   });
   const page = browser.pages()[0];
   await page.goto(site.url);
