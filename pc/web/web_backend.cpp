@@ -24,10 +24,10 @@
 #include "pc/keyboard.h"
 #include "pc/keys.h"
 #include "pc/pc_time.h"
+#include "pc/settings.h"
 #include "pc/text_screen.h"
 #include "pc/video.h"
 #include "pc/web/key_codes.h"
-#include "pc/web/page_settings.h"
 
 // The page's side (page_library.js).
 extern "C" {
@@ -61,7 +61,6 @@ struct InputEvent {
 };
 
 struct BackendState {
-  PageSettings settings;
   double start_ms = 0;
   double paused_ms = 0;      // the PC's time lost to pauses so far
   double paused_since = -1;  // when the running pause began; -1: running
@@ -148,7 +147,7 @@ bool Paused() {
 }
 
 void SetHidden(bool hidden) {
-  if (!g_state.settings.focus_pause || hidden == Paused()) return;
+  if (!detail::GetSettings().focus_pause || hidden == Paused()) return;
   if (hidden) {
     g_state.paused_since = WallMs();
     Queue(detail::kNoKey, false);
@@ -263,7 +262,6 @@ void Wait(double milliseconds) {
 }
 
 bool Open() {
-  g_state.settings = ReadPageSettings();
   g_state.start_ms = WallMs();
   g_state.last_yield_ms = g_state.start_ms;
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKey);
@@ -274,7 +272,7 @@ bool Open() {
   if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS) {
     SetHidden(visibility.hidden != 0);
   }
-  pc_web_speaker_volume(g_state.settings.volume);
+  pc_web_speaker_volume(detail::GetSettings().volume);
   // The folder the program lives in (its score file's) comes from the
   // browser's storage, as a disk keeps it between runs.
   const std::string path = ProgramPath();

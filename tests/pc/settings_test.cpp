@@ -134,6 +134,46 @@ TEST(SettingsDeathTest, BadSettingIsRefusedWithOneLineAndCode125) {
   }
 }
 
+// The volume is a whole number of digits alone up to 100 (leading zeros
+// allowed), the focus pause 0 or 1; anything else is refused, never
+// clamped or read in part.
+TEST(SettingsDeathTest, VolumeAndFocusPauseTakeDigitsOnly) {
+  struct Case {
+    const char* volume;
+    int expected;  // -1: refused
+  };
+  const Case cases[] = {
+      {"0", 0},   {"100", 100}, {"007", 7},          {"101", -1}, {"1000", -1},
+      {"-1", -1}, {"+5", -1},   {"5 ", -1},          {" 5", -1},  {"3.5", -1},
+      {"x", -1},  {"0x10", -1}, {"99999999999", -1},
+  };
+  pc_test::SetEnv("PCHOST_VIDEO", "headless");
+  for (const Case& c : cases) {
+    pc_test::SetEnv("PCHOST_VOLUME", c.volume);
+    if (c.expected >= 0) {
+      pc_test::ReloadSettings();
+      EXPECT_EQ(pc::detail::GetSettings().volume, c.expected) << '"' << c.volume << '"';
+    } else {
+      EXPECT_EXIT(pc_test::ReloadSettings(), testing::ExitedWithCode(125), "is not a volume 0..100")
+          << '"' << c.volume << '"';
+    }
+  }
+  pc_test::SetEnv("PCHOST_VOLUME", "");
+  for (const char* refused : {"yes", "2", "00", "1 "}) {
+    pc_test::SetEnv("PCHOST_FOCUS_PAUSE", refused);
+    EXPECT_EXIT(pc_test::ReloadSettings(), testing::ExitedWithCode(125), "is not 0 or 1")
+        << '"' << refused << '"';
+  }
+  pc_test::SetEnv("PCHOST_FOCUS_PAUSE", "0");
+  pc_test::ReloadSettings();
+  EXPECT_FALSE(pc::detail::GetSettings().focus_pause);
+  pc_test::SetEnv("PCHOST_FOCUS_PAUSE", "");
+  pc_test::ReloadSettings();
+  EXPECT_TRUE(pc::detail::GetSettings().focus_pause);
+  EXPECT_EQ(pc::detail::GetSettings().volume, 50);
+  pc_test::SetEnv("PCHOST_VIDEO", "");
+}
+
 void ReportWindowSettings(const char* fullscreen, const char* scale, bool option) {
   static char name[] = "prog";
   static char* argv[] = {name, nullptr};

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/machine.h"
+#include "pc/picture_png.h"
+#include "pc/video.h"
 
 namespace {
 
