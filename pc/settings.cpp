@@ -151,8 +151,10 @@ namespace {
 // browser.
 #ifdef __EMSCRIPTEN__
 constexpr std::string_view kDisplayVideo = "web";
+constexpr bool kSettingsFile = false;  // a page takes its settings from its address
 #else
 constexpr std::string_view kDisplayVideo = "window";
+constexpr bool kSettingsFile = true;
 #endif
 
 // Where the values come from: the environment, or one line of the file.
@@ -406,7 +408,9 @@ void ReadSettings(std::string_view program) {
   // a script's, and must not depend on the person running them.
   const char* video = std::getenv("PCHOST_VIDEO");
   std::vector<std::pair<std::string, std::string>> file;
-  if (video == nullptr || std::string_view(video) == "window") file = ReadFileValues(program);
+  if (kSettingsFile && (video == nullptr || std::string_view(video) == "window")) {
+    file = ReadFileValues(program);
+  }
   ReadFrom({[&](const char* name) {
               const char* value = std::getenv(name);
               return value != nullptr ? value : FindValue(file, name);
