@@ -6,7 +6,7 @@
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  SITE, canvasPixels, canvasUntil, freshProfile, openBrowser, removeProfile, serve, tap, topLit,
+  canvasPixels, canvasUntil, openSite, tap, topLit,
 } from './harness.mjs';
 
 async function setHidden(page, hidden) {
@@ -29,14 +29,7 @@ async function openGame(browser, site, query) {
 }
 
 test('the block stands still while the page is hidden', async (t) => {
-  const site = await serve(SITE);
-  const profile = await freshProfile();
-  const browser = await openBrowser(profile);
-  t.after(async () => {
-    await browser.close();
-    site.close();
-    await removeProfile(profile);
-  });
+  const {site, browser} = await openSite(t);
 
   const page = await openGame(browser, site, '');
   await setHidden(page, true);

@@ -81,6 +81,20 @@ export async function removeProfile(folder) {
   await rm(folder, {recursive: true, force: true});
 }
 
+// The site served and a browser on a fresh profile, both closed (and the
+// profile removed) when the test t ends.
+export async function openSite(t) {
+  const site = await serve(SITE);
+  const profile = await freshProfile();
+  const browser = await openBrowser(profile);
+  t.after(async () => {
+    await browser.close();
+    site.close();
+    await removeProfile(profile);
+  });
+  return {site, browser};
+}
+
 // The canvas as {width, height, data: RGBA bytes}.
 export async function canvasPixels(page) {
   const shot = await page.evaluate(() => {

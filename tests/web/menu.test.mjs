@@ -7,23 +7,15 @@ import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import {
-  SITE, canvasUntil, compareWithSnap, freshProfile, headlessKw, openBrowser, readIndexedPng,
-  removeProfile, runsDone, serve, tap,
+  canvasUntil, compareWithSnap, headlessKw, openSite, readIndexedPng, removeProfile, runsDone, tap,
 } from './harness.mjs';
 
 test('the menu starts the game, comes back after it and ends on Esc', async (t) => {
   const reference = await headlessKw('kw3', ['menu.gif'], '@5 snap menu\n@10 tap Esc\n');
   assert.equal(reference.code, 0);
   const menu = await readIndexedPng(path.join(reference.dir, 'snap-menu.png'));
-  const site = await serve(SITE);
-  const profile = await freshProfile();
-  const browser = await openBrowser(profile);
-  t.after(async () => {
-    await browser.close();
-    site.close();
-    await removeProfile(profile);
-    await removeProfile(reference.dir);
-  });
+  t.after(() => removeProfile(reference.dir));
+  const {site, browser} = await openSite(t);
   const page = browser.pages()[0];
   await page.goto(site.url);
 

@@ -8,7 +8,7 @@
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  SITE, canvasUntil, freezeTimeOfDay, freshProfile, openBrowser, removeProfile, serve, tap, topLit,
+  canvasUntil, freezeTimeOfDay, openSite, tap, topLit,
 } from './harness.mjs';
 
 const FROZEN = '2026-01-01T09:01:14.000Z';
@@ -58,14 +58,7 @@ function clicks(log) {
 }
 
 test('the landing and vanishing clicks last a frame each', async (t) => {
-  const site = await serve(SITE);
-  const profile = await freshProfile();
-  const browser = await openBrowser(profile);
-  t.after(async () => {
-    await browser.close();
-    site.close();
-    await removeProfile(profile);
-  });
+  const {site, browser} = await openSite(t);
   await freezeTimeOfDay(browser, FROZEN);
   await browser.addInitScript(instrumentAudio);
   const page = browser.pages()[0];
