@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/video.h"
+
 namespace pc::detail {
 namespace {
 
@@ -69,11 +71,8 @@ bool WritePicturePng(const std::string& path, const Picture& picture) {
   Put32(header, static_cast<uint32_t>(picture.height));
   header.insert(header.end(), {8, 3, 0, 0, 0});  // 8-bit palette indices, no interlace
   Chunk(file, "IHDR", header);
-  // Six-bit DAC components to eight bits, rounded to nearest (63 -> 255).
   std::vector<uint8_t> palette(256 * 3);
-  for (size_t i = 0; i < palette.size(); ++i) {
-    palette[i] = static_cast<uint8_t>((picture.palette[i] * 255 + 31) / 63);
-  }
+  for (size_t i = 0; i < palette.size(); ++i) palette[i] = EightBitComponent(picture.palette[i]);
   Chunk(file, "PLTE", palette);
   std::vector<uint8_t> rows;
   const size_t width = static_cast<size_t>(picture.width);
