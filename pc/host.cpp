@@ -38,6 +38,7 @@ CloseHandler g_close_handler = nullptr;
 bool g_close_pending = false;  // a request waits for the handler
 bool g_close_handled = false;  // the handler has been called
 std::atomic<bool> g_signal_close{false};
+bool g_backend_takes_signals = false;
 int g_delivery_depth = 0;
 
 SnapshotHook g_snapshot_hook = nullptr;
@@ -117,6 +118,14 @@ bool CloseRequested() {
   return g_close_pending || g_signal_close.load();
 }
 
+void LeaveSignalsToBackend() {
+  g_backend_takes_signals = true;
+}
+
+bool TakeSignalClose() {
+  return g_signal_close.exchange(false);
+}
+
 void DeliverClose() {
   if (g_close_handler == nullptr) {
     const Key esc = KeyFromName("Esc");
@@ -130,7 +139,7 @@ void DeliverClose() {
 bool HandleCloseRequest() {
   if (InsideDelivery()) return false;
   bool delivered_keys = false;
-  if (g_signal_close.exchange(false)) {
+  if (!g_backend_takes_signals && g_signal_close.exchange(false)) {
     delivered_keys = g_close_handler == nullptr;
     DeliverClose();
   }

@@ -86,6 +86,12 @@ void ResetMachine();
 // A close request (SIGINT, SIGTERM, DeliverClose) waits to be handled: a
 // backend's Sleep should return soon when this turns true.
 bool CloseRequested();
+// A backend that holds its input until the next retrace (real_time.h) takes
+// the signals' close requests itself, in its waits, so that they too reach
+// the program at a retrace: after LeaveSignalsToBackend the machine leaves
+// them alone, and TakeSignalClose tells (once) that one came.
+void LeaveSignalsToBackend();
+bool TakeSignalClose();
 // The user asked to close the program (window, SIGINT, SIGTERM, script).
 void DeliverClose();
 // Calls the close handler (once) or turns the request into Esc; true when it

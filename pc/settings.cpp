@@ -179,8 +179,11 @@ void ReadFrom(const Source& source, Settings* settings) {
     if (!ParseClock(v, &s.clock_hundredths)) {
       Refuse("PCHOST_CLOCK: " + QuotedValue(v) + " is not a time HH:MM:SS.hh");
     }
+    s.clock_given = true;
   }
   if (const char* v = Get("PCHOST_KEYS")) s.keys_path = v;
+  if (const char* v = Get("PCHOST_RECORD")) s.record_path = v;
+  if (const char* v = Get("PCHOST_PLAY")) s.play_path = v;
   if (const char* v = Get("PCHOST_SNAPSHOT")) s.snapshot_prefix = v;
   if (const char* v = Get("PCHOST_SNAPSHOT_EXIT")) {
     const std::string_view name = v;
@@ -417,6 +420,17 @@ void ReadSettings(std::string_view program) {
             },
             ""},
            &s);
+  // A recording is made and played on the window's real clock; headless
+  // plays a recording as the key script it is (PCHOST_KEYS).
+  if (s.video != "window") {
+    if (!s.record_path.empty()) RefuseSetting("PCHOST_RECORD: only the window records");
+    if (!s.play_path.empty()) {
+      RefuseSetting("PCHOST_PLAY: only the window plays; headless, give it as PCHOST_KEYS");
+    }
+  }
+  if (!s.record_path.empty() && !s.play_path.empty()) {
+    RefuseSetting("PCHOST_RECORD and PCHOST_PLAY: a run records or plays, not both");
+  }
   g_settings = s;
 }
 

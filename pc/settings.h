@@ -25,7 +25,10 @@ struct AdapterSettings {
 struct Settings {
   std::string video = "window";   // window | headless | none
   uint32_t clock_hundredths = 0;  // time of day at start (virtual clocks)
+  bool clock_given = false;       // PCHOST_CLOCK was set
   std::string keys_path;          // "" = no key script
+  std::string record_path;        // the window's recording ("" = none)
+  std::string play_path;          // a recording the window plays ("" = none)
   std::string snapshot_prefix = "snap-";
   std::string snapshot_exit;  // "" = no snapshot at the end
   AdapterSettings adapter;

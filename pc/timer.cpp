@@ -11,6 +11,41 @@
 
 namespace pc {
 
+namespace detail {
+
+namespace {
+
+bool g_day_start_known = false;
+uint32_t g_day_start = 0;
+
+}  // namespace
+
+uint32_t DayStart() {
+  if (VirtualClock()) return GetSettings().clock_hundredths;
+  if (!g_day_start_known) {
+    // The host's time of day at the first read, carried on by the PC's own
+    // clock: while the PC is suspended (its window left) no time passes for
+    // the program, the time of day included.
+    timespec now = {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local = {};
+    localtime_r(&now.tv_sec, &local);
+    const uint32_t host = static_cast<uint32_t>(
+        ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 + now.tv_nsec / 10000000);
+    // A leap second counts as the day's last.
+    const uint32_t passed = static_cast<uint32_t>(Now() / 10000000ULL % kHundredthsPerDay);
+    SetDayStart((host % kHundredthsPerDay + kHundredthsPerDay - passed) % kHundredthsPerDay);
+  }
+  return g_day_start;
+}
+
+void SetDayStart(uint32_t hundredths) {
+  g_day_start = hundredths % kHundredthsPerDay;
+  g_day_start_known = true;
+}
+
+}  // namespace detail
+
 uint32_t BiosTicks() {
   detail::PollPorts();
   detail::NoteSpinRead(detail::NextBiosTickTime(detail::Now()));
@@ -19,31 +54,9 @@ uint32_t BiosTicks() {
 
 TimeOfDay GetTimeOfDay() {
   detail::PollPorts();
-  uint32_t hundredths = 0;
-  if (detail::VirtualClock()) {
-    constexpr uint64_t kHundredthNs = 10000000;
-    detail::NoteSpinRead((detail::Now() / kHundredthNs + 1) * kHundredthNs);
-    hundredths = detail::HundredthsAt(detail::GetSettings().clock_hundredths, detail::Now());
-  } else {
-    // The host's time of day at the first read, carried on by the PC's own
-    // clock: while the PC is suspended (its window left) no time passes for
-    // the program, the time of day included.
-    struct Anchor {
-      uint32_t hundredths;
-      uint64_t ns;
-    };
-    static const Anchor anchor = [] {
-      timespec now = {};
-      clock_gettime(CLOCK_REALTIME, &now);
-      tm local = {};
-      localtime_r(&now.tv_sec, &local);
-      const uint32_t host = static_cast<uint32_t>(
-          ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 + now.tv_nsec / 10000000);
-      // A leap second counts as the day's last.
-      return Anchor{host % detail::kHundredthsPerDay, detail::Now()};
-    }();
-    hundredths = detail::HundredthsAt(anchor.hundredths, detail::Now() - anchor.ns);
-  }
+  constexpr uint64_t kHundredthNs = 10000000;
+  detail::NoteSpinRead((detail::Now() / kHundredthNs + 1) * kHundredthNs);
+  const uint32_t hundredths = detail::HundredthsAt(detail::DayStart(), detail::Now());
   TimeOfDay time;
   time.hundredths = static_cast<uint8_t>(hundredths % 100);
   time.seconds = static_cast<uint8_t>(hundredths / 100 % 60);

@@ -7,10 +7,8 @@
 #include <cstdio>
 
 #include "pc/host.h"
-#include "pc/keyboard.h"
 #include "pc/pc_time.h"
 #include "pc/settings.h"
-#include "pc/snapshot.h"
 
 namespace pc::detail {
 
@@ -44,26 +42,6 @@ uint64_t NextEventTime() {
   Exit(kExhaustedExitCode);
 }
 
-void Deliver(const ScriptEvent& e) {
-  switch (e.action) {
-    case ScriptAction::kPress:
-      DeliverKey(e.key, true);
-      break;
-    case ScriptAction::kRelease:
-      DeliverKey(e.key, false);
-      break;
-    case ScriptAction::kByte:
-      DeliverByte(e.byte);
-      break;
-    case ScriptAction::kSnap:
-      WriteSnapshot(std::string(e.name));
-      break;
-    case ScriptAction::kClose:
-      DeliverClose();
-      break;
-  }
-}
-
 bool Open() {
   return true;
 }
@@ -81,7 +59,7 @@ void Sleep(uint64_t deadline, bool wake_on_input) {
     const uint64_t time = NextEventTime();
     if (time > g_now) g_now = time;
     ScriptEvent event;
-    while (NextEventTime() == time && TakeEvent(&g_timeline, &event)) Deliver(event);
+    while (NextEventTime() == time && TakeEvent(&g_timeline, &event)) DeliverScriptEvent(event);
     if (wake_on_input || CloseRequested()) return;
   }
   if (deadline > limit) Exhausted();

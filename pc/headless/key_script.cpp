@@ -13,8 +13,11 @@
 #include <array>
 #include <cerrno>
 
+#include "pc/host.h"
+#include "pc/keyboard.h"
 #include "pc/keys.h"
 #include "pc/settings.h"
+#include "pc/snapshot.h"
 
 namespace pc::detail {
 
@@ -392,6 +395,26 @@ bool TakeEvent(ScriptTimeline* timeline, ScriptEvent* event) {
     if (++t.position == t.active.size()) NextTick(&t);
   }
   return true;
+}
+
+void DeliverScriptEvent(const ScriptEvent& e) {
+  switch (e.action) {
+    case ScriptAction::kPress:
+      DeliverKey(e.key, true);
+      break;
+    case ScriptAction::kRelease:
+      DeliverKey(e.key, false);
+      break;
+    case ScriptAction::kByte:
+      DeliverByte(e.byte);
+      break;
+    case ScriptAction::kSnap:
+      WriteSnapshot(std::string(e.name));
+      break;
+    case ScriptAction::kClose:
+      DeliverClose();
+      break;
+  }
 }
 
 }  // namespace pc::detail

@@ -76,5 +76,7 @@ void StartTimeline(const KeyScript* script, ScriptTimeline* timeline);
 bool NextEventTick(const ScriptTimeline& timeline, uint64_t* tick);
 // Takes the next event; false when none is left.
 bool TakeEvent(ScriptTimeline* timeline, ScriptEvent* event);
+// What the event does to the machine: a key, a byte, a snapshot, a close.
+void DeliverScriptEvent(const ScriptEvent& event);
 
 }  // namespace pc::detail

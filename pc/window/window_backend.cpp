@@ -5,6 +5,11 @@
 // screen's own helper threads touch only the picture's memory and are
 // joined before it is used).
 //
+// The program's clock is the real-time clock of pc/real_time.h: it moves in
+// the waits, as far as the host's has come, and input reaches the program at
+// the retraces, so a window run is the headless run of the same input
+// (PCHOST_RECORD writes that input down; PCHOST_PLAY plays it back).
+//
 // While the window is left (no focus, or minimised) the PC is suspended:
 // its clock stands still, so no retrace, tick or time of day passes for the
 // program, which stays in its next wait; the speaker is silent; the title
@@ -24,6 +29,9 @@
 #include "pc/keyboard.h"
 #include "pc/keys.h"
 #include "pc/pc_time.h"
+#include "pc/playback.h"
+#include "pc/real_time.h"
+#include "pc/recording.h"
 #include "pc/settings.h"
 #include "pc/video.h"
 #include "pc/window/audio.h"
@@ -51,16 +59,18 @@ constexpr uint64_t kGamepadCheckNs = 10'000'000;
 
 struct BackendState {
   uint64_t start = 0;
-  uint64_t last_events = 0;  // monotonic: the events are looked at while suspended too
+  detail::RealTimeClock clock;  // the program's time
+  uint64_t last_events = 0;     // monotonic: the events are looked at while suspended too
   uint64_t presented_retrace = 0;
-  uint64_t presented_at = 0;     // when the last picture was shown (ns)
+  uint64_t presented_at = 0;     // when the last picture was shown (host time)
   uint64_t present_cost = 0;     // how long showing it took (ns)
   bool terminal_wanted = false;  // a key read happened while no window was open
   bool ended_esc_sent = false;
   bool suspended = false;
-  uint64_t suspended_at = 0;     // the PC's time that stands while suspended
+  uint64_t suspended_at = 0;     // the host time that stands while suspended
   uint64_t paused_ns = 0;        // host time the PC spent suspended before
   uint64_t suspended_since = 0;  // monotonic, while suspended
+  uint64_t dropped_ns = 0;       // host time the program never saw (real_time.h's ExcessLag)
 };
 BackendState g_state;
 
@@ -71,9 +81,19 @@ uint64_t Monotonic() {
          static_cast<uint64_t>(now.tv_nsec);
 }
 
-uint64_t Now() {
-  if (g_state.suspended) return g_state.suspended_at;
+// The host's time on the PC's scale: since start, suspensions left out.
+uint64_t ShownTime() {
   return Monotonic() - g_state.start - g_state.paused_ns;
+}
+
+// What the program's clock follows: the host's time less what it never saw.
+uint64_t HostNow() {
+  if (g_state.suspended) return g_state.suspended_at;
+  return ShownTime() - g_state.dropped_ns;
+}
+
+uint64_t Now() {
+  return g_state.clock.now;
 }
 
 void ShowTitle() {
@@ -83,12 +103,14 @@ void ShowTitle() {
   }
 }
 
-// Suspends or resumes the PC as the window was left or came back.
+// Suspends or resumes the PC as the window was left or came back. Input
+// held for the program still reaches it (the keys let go with the focus, a
+// close request): the PC stops only after the retrace that delivers it.
 void FollowWindow() {
-  const bool suspend = detail::GetSettings().focus_pause && WindowLeft();
+  const bool suspend = detail::GetSettings().focus_pause && WindowLeft() && !detail::InputHeld();
   if (suspend == g_state.suspended) return;
   if (suspend) {
-    g_state.suspended_at = Now();
+    g_state.suspended_at = HostNow();
     g_state.suspended_since = Monotonic();
   } else {
     g_state.paused_ns += Monotonic() - g_state.suspended_since;
@@ -123,51 +145,48 @@ void SendTerminalKey(const TerminalKey& typed) {
       shift ? detail::KeyFromName("LShift") : detail::kNoKey,
   };
   for (detail::Key held : modifiers) {
-    if (held != detail::kNoKey) detail::DeliverKey(held, true);
+    if (held != detail::kNoKey) SendKey(held, true);
   }
-  detail::DeliverKey(key, true);
-  detail::DeliverKey(key, false);
+  SendKey(key, true);
+  SendKey(key, false);
   for (int i = 2; i >= 0; --i) {
-    if (modifiers[i] != detail::kNoKey) detail::DeliverKey(modifiers[i], false);
+    if (modifiers[i] != detail::kNoKey) SendKey(modifiers[i], false);
   }
-}
-
-void SendEsc() {
-  const detail::Key esc = detail::KeyFromName("Esc");
-  detail::DeliverKey(esc, true);
-  detail::DeliverKey(esc, false);
 }
 
 // The terminal's keys; `waiting_for_key` is a wait with no end but a key,
-// which after the end of input must still end (as Esc), never hang.
-bool TakeTerminalInput(uint64_t now, bool waiting_for_key) {
+// which after the end of input must still end (as Esc), never hang. While a
+// recording plays, the end of input is no key of the player's until the
+// recording is over.
+void TakeTerminalInput(uint64_t now, bool waiting_for_key) {
   std::vector<TerminalKey> keys;
   const bool open = ReadTerminal(now, &keys);
   for (const TerminalKey& key : keys) SendTerminalKey(key);
-  bool delivered = !keys.empty();
-  if (!open && (!g_state.ended_esc_sent || (waiting_for_key && !delivered))) {
+  if (open || (detail::Playing() && !detail::PlaybackOver())) return;
+  if (!g_state.ended_esc_sent || (waiting_for_key && !detail::InputHeld())) {
     g_state.ended_esc_sent = true;
-    SendEsc();
-    delivered = true;
+    const detail::Key esc = detail::KeyFromName("Esc");
+    SendKey(esc, true);
+    SendKey(esc, false);
   }
-  return delivered;
 }
 
-// Everything that arrived: window events, a due repeat, the terminal.
-bool TakeInput(uint64_t now, bool waiting_for_key) {
+// Everything that arrived, held for the program: window events, a due
+// repeat, the terminal, and (`signals`, in a wait) a signal's close request.
+void TakeInput(uint64_t now, bool waiting_for_key, bool signals) {
   g_state.last_events = Monotonic();
+  if (signals && detail::TakeSignalClose()) SendClose();
   if (ScreenIsOpen()) {
-    bool delivered = HandleWindowEvents(now);
+    HandleWindowEvents(now);
+    SendDueRepeat(now);
     FollowWindow();
-    delivered |= SendDueRepeat(now);
-    return delivered;
+    return;
   }
-  FollowWindow();
   // Keys held when the window went away go up now; the terminal has no
   // releases of its own to send for them.
-  bool delivered = ReleaseHeldKeys();
-  if (g_state.terminal_wanted) delivered |= TakeTerminalInput(now, waiting_for_key);
-  return delivered;
+  ReleaseHeldKeys();
+  if (g_state.terminal_wanted) TakeTerminalInput(now, waiting_for_key);
+  FollowWindow();
 }
 
 // Blocks until `until` (ns since start) or until input may have arrived, in
@@ -199,6 +218,11 @@ void WaitPiece(uint64_t now, uint64_t until) {
 
 bool Open() {
   g_state.start = Monotonic();
+  // The files come first: a refused one ends the program before anything
+  // shows. The recording's head takes the time of day at the start.
+  detail::StartPlayback();
+  detail::StartRecording();
+  detail::LeaveSignalsToBackend();
   PacingLogOpen();
   if (!ScreenStart()) {
     std::fflush(stdout);
@@ -221,46 +245,50 @@ void Sleep(uint64_t deadline, bool wake_on_input) {
   // frame tick) must end on time, and the retrace shows the picture anyway.
   // An unchanged picture costs one comparison.
   if (ScreenIsOpen() && (deadline == detail::kForever ||
-                         deadline > Now() + 2 * g_state.present_cost + kEventCheckNs)) {
+                         deadline > HostNow() + 2 * g_state.present_cost + kEventCheckNs)) {
     Present();
   }
   if (wake_on_input && !ScreenIsOpen()) g_state.terminal_wanted = true;
   // The pads come once the window stands and the program waits: their start
   // costs the first picture nothing.
   if (ScreenIsOpen()) GamepadsStart();
+  g_state.dropped_ns += detail::ExcessLag(g_state.clock, HostNow());
   const bool waiting_for_key = wake_on_input && deadline == detail::kForever;
   for (;;) {
-    uint64_t now = Now();
-    const bool delivered = TakeInput(now, waiting_for_key);
-    if (delivered && wake_on_input) return;
-    if (detail::CloseRequested()) return;
+    TakeInput(HostNow(), waiting_for_key, true);
     if (g_state.suspended) {
       // No time passes: only the window's return (or a close) ends this.
       const uint64_t host = Monotonic();
       WaitPiece(host, host + kLongestPieceNs);
       continue;
     }
-    now = Now();
-    if (now >= deadline) return;
-    // Woken in time for the next key repeat, or to decide a lone ESC byte.
+    const uint64_t now = HostNow();
+    if (detail::RunClock(&g_state.clock, now, deadline, wake_on_input)) return;
+    if (detail::CloseRequested()) return;
+    // Woken in time for the next retrace, the next key repeat, or to decide
+    // a lone ESC byte.
     const uint64_t due = ScreenIsOpen() ? NextRepeatTime() : TerminalEscapeDeadline();
-    const uint64_t until = std::min({deadline, now + kLongestPieceNs, std::max(due, now)});
+    const uint64_t until = std::min({detail::NextClockStep(g_state.clock, deadline),
+                                     now + kLongestPieceNs, std::max(due, now)});
     if (until > now) WaitPiece(now, until);
   }
 }
 
 void Present() {
-  const uint64_t start = Now();
+  const uint64_t start = HostNow();
   ScreenShow(detail::VisiblePicture());
-  g_state.presented_at = Now();
+  g_state.presented_at = HostNow();
   g_state.present_cost = g_state.presented_at - start;
   g_state.presented_retrace = detail::RetraceAt(g_state.presented_at);
 }
 
+// Between waits: the events are taken (a busy program still shows its
+// window's state and keeps its keys in order), but they reach the program
+// at the next retrace of a wait, as in a headless run.
 void Poll() {
-  const uint64_t now = Now();
+  const uint64_t now = HostNow();
   if (!ScreenIsOpen()) g_state.terminal_wanted = true;
-  if (Monotonic() - g_state.last_events >= kEventCheckNs) TakeInput(now, false);
+  if (Monotonic() - g_state.last_events >= kEventCheckNs) TakeInput(now, false, false);
   // A busy program (a big picture being decoded) still shows its progress,
   // once a retrace, unless showing costs so much (a large picture on a slow
   // renderer) that it would take more than a fifth of the program's time.
@@ -274,7 +302,7 @@ void Poll() {
 // (not the backend's own presents inside its waits), so that the pacing log
 // holds the retraces the program saw.
 void PresentForMachine() {
-  PacingLogRecord(Now());
+  PacingLogRecord(ShownTime());
   Present();
 }
 
@@ -296,6 +324,7 @@ void SaveChoices() {
 }
 
 void Close() {
+  detail::StopRecording();
   PacingLogClose();
   AudioClose();
   GamepadsStop();

@@ -23,6 +23,8 @@
 #include "pc/key_repeat.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
+#include "pc/playback.h"
+#include "pc/real_time.h"
 #include "pc/video.h"
 #include "pc/window/gamepad.h"
 #include "pc/window/layout.h"
@@ -84,7 +86,7 @@ bool SendChange(detail::Key key, bool was_down, uint64_t now) {
   } else {
     RepeatReleased(&g_input.repeat, key);
   }
-  detail::DeliverKey(key, down);
+  SendKey(key, down);
   return true;
 }
 
@@ -164,7 +166,7 @@ bool HandleWindowEvent(const SDL_WindowEvent& event) {
   if (event.windowID != ScreenWindowId()) return false;
   switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE:
-      detail::DeliverClose();
+      SendClose();
       return true;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       g_input.focus_lost = true;
@@ -227,6 +229,18 @@ bool HandleSystemEvent(const SDL_SysWMmsg* message) {
 
 }  // namespace
 
+void SendKey(detail::Key key, bool down) {
+  if (!detail::Playing()) {
+    detail::HoldKey(key, down);
+  } else if (down && key == detail::KeyFromName("Esc")) {
+    detail::HoldClose();
+  }
+}
+
+void SendClose() {
+  detail::HoldClose();
+}
+
 bool HandleWindowEvents(uint64_t now) {
   NoteWindow();
   bool delivered = false;
@@ -270,7 +284,7 @@ bool HandleWindowEvents(uint64_t now) {
 bool SendDueRepeat(uint64_t now) {
   const detail::Key key = RepeatDue(&g_input.repeat, now);
   if (key < 0) return false;
-  detail::DeliverKey(key, true);
+  SendKey(key, true);
   return true;
 }
 
@@ -287,7 +301,7 @@ bool ReleaseHeldKeys() {
     g_input.keyboard[key] = kUp;
     g_input.pad_holds[key] = 0;
     if (!was_down) continue;
-    detail::DeliverKey(key, false);
+    SendKey(key, false);
     any = true;
   }
   ForgetHeldControls();

@@ -11,9 +11,15 @@
 
 namespace pc::window {
 
-// Handles every pending window event; true when input reached the machine.
+// The player's key event or close request for the program, held until the
+// next retrace (pc/real_time.h). While a recording plays the player's keys
+// are not the program's: Esc, like a close request, ends the replay.
+void SendKey(detail::Key key, bool down);
+void SendClose();
+
+// Handles every pending window event; true when it held input for the program.
 bool HandleWindowEvents(uint64_t now);
-// Sends the repeat that is due at `now`, if any; true when one was sent.
+// Sends the repeat that is due at `now`, if any; true when one was held.
 bool SendDueRepeat(uint64_t now);
 // When the next repeat is due (UINT64_MAX: none).
 uint64_t NextRepeatTime();
@@ -22,7 +28,7 @@ uint64_t NextRepeatTime();
 bool ReleaseHeldKeys();
 
 // A gamepad control that stands for `key` went down or up; the key is down
-// while the keyboard or any control holds it. True when the machine saw it.
+// while the keyboard or any control holds it. True when the program gets it.
 bool PadKey(detail::Key key, bool down, uint64_t now);
 
 // The window has lost the focus (and not had it back) or is minimised.
