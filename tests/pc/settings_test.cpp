@@ -114,6 +114,9 @@ TEST(SettingsDeathTest, BadSettingIsRefusedWithOneLineAndCode125) {
       {"PCHOST_FOCUS_PAUSE", "no", "^PCHOST_FOCUS_PAUSE: \"no\" is not 0 or 1\n$"},
       {"PCHOST_SNAPSHOT_EXIT", "../end",
        "^PCHOST_SNAPSHOT_EXIT: \"../end\" is not a snapshot name"},
+      {"PCHOST_RECORD", "game.keys", "^PCHOST_RECORD: only the window records\n$"},
+      {"PCHOST_PLAY", "game.keys",
+       "^PCHOST_PLAY: only the window plays; headless, give it as PCHOST_KEYS\n$"},
       // What the user gave is shown on the line, never sent to the terminal.
       {"PCHOST_VIDEO", "window\n\x1B[31mheadless",
        "^PCHOST_VIDEO: \"window\\\\x0A\\\\x1B\\[31mheadless\" is not window, headless or none\n$"},
@@ -172,6 +175,21 @@ TEST(SettingsDeathTest, VolumeAndFocusPauseTakeDigitsOnly) {
   EXPECT_TRUE(pc::detail::GetSettings().focus_pause);
   EXPECT_EQ(pc::detail::GetSettings().volume, 50);
   pc_test::SetEnv("PCHOST_VIDEO", "");
+}
+
+TEST(SettingsDeathTest, ARunRecordsOrPlaysNotBoth) {
+  char name[] = "prog";
+  char* argv[] = {name, nullptr};
+  EXPECT_EXIT(
+      {
+        pc_test::SetEnv("PCHOST_VIDEO", "window");
+        pc_test::SetEnv("PCHOST_RECORD", "new.keys");
+        pc_test::SetEnv("PCHOST_PLAY", "old.keys");
+        pc::Start(1, argv);
+        pc::Exit(0);
+      },
+      testing::ExitedWithCode(125),
+      "^PCHOST_RECORD and PCHOST_PLAY: a run records or plays, not both\n$");
 }
 
 void ReportWindowSettings(const char* fullscreen, const char* scale, bool option) {
