@@ -55,6 +55,10 @@ bool PlayTick(uint64_t tick) {
   return any;
 }
 
+bool NextPlayTick(uint64_t* tick) {
+  return g_playing && NextEventTick(g_timeline, tick);
+}
+
 bool PlaybackOver() {
   uint64_t next = 0;
   return g_playing && !NextEventTick(g_timeline, &next);

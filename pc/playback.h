@@ -18,6 +18,8 @@ bool Playing();
 // Delivers the script's events of retrace tick `tick`, in script order;
 // true when there was one.
 bool PlayTick(uint64_t tick);
+// The tick of the next event; false when none is left (or none plays).
+bool NextPlayTick(uint64_t* tick);
 // Every event has been delivered.
 bool PlaybackOver();
 

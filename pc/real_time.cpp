@@ -87,7 +87,15 @@ bool RunClock(RealTimeClock* clock, uint64_t host, uint64_t deadline, bool wake_
 }
 
 uint64_t NextClockStep(const RealTimeClock& clock, uint64_t deadline) {
-  return std::min(deadline, RetraceStart(clock.next_tick));
+  // Retraces with nothing to deliver need no step of their own: the clock
+  // passes them at the next one (a key wait sleeps until the host has input).
+  uint64_t tick = 0;
+  if (!g_held.empty()) {
+    tick = clock.next_tick;
+  } else if (!NextPlayTick(&tick)) {
+    return deadline;
+  }
+  return std::min(deadline, RetraceStart(std::max(tick, clock.next_tick)));
 }
 
 uint64_t ExcessLag(const RealTimeClock& clock, uint64_t host) {

@@ -17,9 +17,11 @@
 //   program:  42 gets "press Right", 44 "release Right", 45 "press Space",
 //             46 "release Space".
 //
-// A backend calls Hold* from its event handling at any time, and RunClock
-// from its Sleep with the host's time (suspended time left out) until it
-// says the wait is over.
+// A backend calls Hold* from its event handling at any time. Its Sleep
+// steps RunClock to the host's time (suspended time left out) and then takes
+// the host's new input, again and again until RunClock says the wait is
+// over, sleeping meanwhile until NextClockStep or new input: so what the
+// host had at a moment goes at the retrace after it, never at one before.
 #pragma once
 
 #include <cstdint>
@@ -49,8 +51,9 @@ struct RealTimeClock {
 // request came.
 bool RunClock(RealTimeClock* clock, uint64_t host, uint64_t deadline, bool wake_on_input);
 
-// Where the host's clock must be for the wait's next step: the next
-// retrace's start or the deadline, whichever comes first.
+// Where the host's clock must be for the wait's next step: the start of the
+// next retrace with something to deliver (held input, a played event), or
+// the deadline, whichever comes first.
 uint64_t NextClockStep(const RealTimeClock& clock, uint64_t deadline);
 
 // The host time since the program's last wait, when it is more than one

@@ -255,16 +255,19 @@ void Sleep(uint64_t deadline, bool wake_on_input) {
   g_state.dropped_ns += detail::ExcessLag(g_state.clock, HostNow());
   const bool waiting_for_key = wake_on_input && deadline == detail::kForever;
   for (;;) {
-    TakeInput(HostNow(), waiting_for_key, true);
+    // The clock first, to where the host is, with what was held before; then
+    // what came meanwhile, for the retrace after. A wait that is over still
+    // takes it: a program behind the host gets its keys at its next wait.
+    const uint64_t now = HostNow();
+    const bool over = detail::RunClock(&g_state.clock, now, deadline, wake_on_input);
+    TakeInput(now, waiting_for_key, true);
+    if (over || detail::CloseRequested()) return;
     if (g_state.suspended) {
       // No time passes: only the window's return (or a close) ends this.
       const uint64_t host = Monotonic();
       WaitPiece(host, host + kLongestPieceNs);
       continue;
     }
-    const uint64_t now = HostNow();
-    if (detail::RunClock(&g_state.clock, now, deadline, wake_on_input)) return;
-    if (detail::CloseRequested()) return;
     // Woken in time for the next retrace, the next key repeat, or to decide
     // a lone ESC byte.
     const uint64_t due = ScreenIsOpen() ? NextRepeatTime() : TerminalEscapeDeadline();

@@ -58,14 +58,15 @@ void Handler() {
   g_seen.push_back({pc::ReadKeyboardPort(), g_host->clock.now});
 }
 
-// The window's Sleep in miniature: take what arrived, step the clock, and
-// let the host's time run to the next step or the next arrival.
+// The window's Sleep in miniature: step the clock to the host's time, take
+// what arrived, and let the host's time run to the next step or arrival.
 void Sleep(Host* host, uint64_t deadline, bool wake_on_input) {
   for (;;) {
     if (host->now > 3600 * pc::detail::kNanoseconds) {
       ADD_FAILURE() << "a wait with nothing to end it";
       return;
     }
+    const bool over = pc::detail::RunClock(&host->clock, host->now, deadline, wake_on_input);
     while (host->next < host->arrivals.size() && host->arrivals[host->next].host <= host->now) {
       const Arrival& a = host->arrivals[host->next++];
       if (a.key == nullptr) {
@@ -74,7 +75,7 @@ void Sleep(Host* host, uint64_t deadline, bool wake_on_input) {
         pc::detail::HoldKey(pc::detail::KeyFromName(a.key), a.down);
       }
     }
-    if (pc::detail::RunClock(&host->clock, host->now, deadline, wake_on_input)) return;
+    if (over) return;
     uint64_t until = pc::detail::NextClockStep(host->clock, deadline);
     if (host->next < host->arrivals.size())
       until = std::min(until, host->arrivals[host->next].host);
@@ -98,7 +99,8 @@ std::vector<Seen> Play(Host* host, const std::vector<Wait>& waits, std::vector<u
 }
 
 TEST(RealTime, InputReachesTheProgramAtTheNextRetraceInsideAWait) {
-  const uint64_t r1 = RetraceStart(1), r2 = RetraceStart(2), r4 = RetraceStart(4);
+  const uint64_t r1 = RetraceStart(1), r2 = RetraceStart(2), r4 = RetraceStart(4),
+                 r5 = RetraceStart(5), r6 = RetraceStart(6);
   struct Case {
     const char* what;
     std::vector<Arrival> arrivals;
@@ -137,18 +139,19 @@ TEST(RealTime, InputReachesTheProgramAtTheNextRetraceInsideAWait) {
        {{0, r1, false}},
        {{0xE0, r1}, {0x4B, r1}},
        {r1}},
-      // The program worked 60 ms: its clock is still at 0, and every retrace
-      // on the way to its deadline is passed in turn.
-      {"a program behind the host passes each retrace, the input at the first",
+      // The program worked 60 ms: its clock is still at 0, and it passes
+      // every retrace on the way to its deadline in turn; what came
+      // meanwhile goes at the next retrace of its next wait.
+      {"a program behind the host passes the retraces gone by",
        {{1 * kMs, "A", true}},
-       {{60 * kMs, r4, false}},
-       {{0x1E, 0}},
-       {r4}},
-      {"behind the host, a key wait ends at the first retrace with input",
+       {{60 * kMs, r4, false}, {0, r5, false}},
+       {{0x1E, r5}},
+       {r4, r5}},
+      {"behind the host, a key wait passes them too, then gets the key",
        {{1 * kMs, "A", true}, {2 * kMs, "A", false}},
        {{60 * kMs, kForever, true}, {0, kForever, true}},
-       {{0x1E, 0}, {0x9E, r1}},
-       {0, r1}},
+       {{0x1E, r5}, {0x9E, r6}},
+       {r5, r6}},
       {"a close request without a close handler is Esc, at the retrace",
        {{7 * kMs, nullptr, false}},
        {{0, kForever, true}},
@@ -212,8 +215,8 @@ TEST(RealTime, TheRecordingNamesEachEventWithTheRetraceThatDeliveredIt) {
             "@1 press P\n"
             "@2 release P\n"
             "@2 press Left\n"
-            "@28 press Left\n"
-            "@35 release Left\n"
+            "@29 press Left\n"
+            "@36 release Left\n"
             "@36 close\n");
 }
 
