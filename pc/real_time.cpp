@@ -62,6 +62,11 @@ bool DeliverTick(uint64_t tick) {
 }  // namespace
 
 void HoldKey(Key key, bool down) {
+  if (Playing()) {
+    static const Key esc = KeyFromName("Esc");
+    if (down && key == esc) HoldClose();
+    return;
+  }
   g_held.push_back({key, down, false});
 }
 

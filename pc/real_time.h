@@ -31,7 +31,9 @@
 namespace pc::detail {
 
 // A key of the host's went down (a repeat when the PC key is down already)
-// or up; a close request came (window, signal).
+// or up; a close request came (window, signal). While a recording plays
+// (playback.h) the player's keys are not the program's: an Esc press, like
+// a close request, ends the replay, and the other keys are dropped.
 void HoldKey(Key key, bool down);
 void HoldClose();
 // Input waits for the next retrace.

@@ -145,12 +145,12 @@ void SendTerminalKey(const TerminalKey& typed) {
       shift ? detail::KeyFromName("LShift") : detail::kNoKey,
   };
   for (detail::Key held : modifiers) {
-    if (held != detail::kNoKey) SendKey(held, true);
+    if (held != detail::kNoKey) detail::HoldKey(held, true);
   }
-  SendKey(key, true);
-  SendKey(key, false);
+  detail::HoldKey(key, true);
+  detail::HoldKey(key, false);
   for (int i = 2; i >= 0; --i) {
-    if (modifiers[i] != detail::kNoKey) SendKey(modifiers[i], false);
+    if (modifiers[i] != detail::kNoKey) detail::HoldKey(modifiers[i], false);
   }
 }
 
@@ -166,8 +166,8 @@ void TakeTerminalInput(uint64_t now, bool waiting_for_key) {
   if (!g_state.ended_esc_sent || (waiting_for_key && !detail::InputHeld())) {
     g_state.ended_esc_sent = true;
     const detail::Key esc = detail::KeyFromName("Esc");
-    SendKey(esc, true);
-    SendKey(esc, false);
+    detail::HoldKey(esc, true);
+    detail::HoldKey(esc, false);
   }
 }
 
@@ -175,7 +175,7 @@ void TakeTerminalInput(uint64_t now, bool waiting_for_key) {
 // repeat, the terminal, and (`signals`, in a wait) a signal's close request.
 void TakeInput(uint64_t now, bool waiting_for_key, bool signals) {
   g_state.last_events = Monotonic();
-  if (signals && detail::TakeSignalClose()) SendClose();
+  if (signals && detail::TakeSignalClose()) detail::HoldClose();
   if (ScreenIsOpen()) {
     HandleWindowEvents(now);
     SendDueRepeat(now);

@@ -23,7 +23,6 @@
 #include "pc/key_repeat.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
-#include "pc/playback.h"
 #include "pc/real_time.h"
 #include "pc/video.h"
 #include "pc/window/gamepad.h"
@@ -86,7 +85,7 @@ bool SendChange(detail::Key key, bool was_down, uint64_t now) {
   } else {
     RepeatReleased(&g_input.repeat, key);
   }
-  SendKey(key, down);
+  detail::HoldKey(key, down);
   return true;
 }
 
@@ -166,7 +165,7 @@ bool HandleWindowEvent(const SDL_WindowEvent& event) {
   if (event.windowID != ScreenWindowId()) return false;
   switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE:
-      SendClose();
+      detail::HoldClose();
       return true;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       g_input.focus_lost = true;
@@ -229,18 +228,6 @@ bool HandleSystemEvent(const SDL_SysWMmsg* message) {
 
 }  // namespace
 
-void SendKey(detail::Key key, bool down) {
-  if (!detail::Playing()) {
-    detail::HoldKey(key, down);
-  } else if (down && key == detail::KeyFromName("Esc")) {
-    detail::HoldClose();
-  }
-}
-
-void SendClose() {
-  detail::HoldClose();
-}
-
 bool HandleWindowEvents(uint64_t now) {
   NoteWindow();
   bool delivered = false;
@@ -284,7 +271,7 @@ bool HandleWindowEvents(uint64_t now) {
 bool SendDueRepeat(uint64_t now) {
   const detail::Key key = RepeatDue(&g_input.repeat, now);
   if (key < 0) return false;
-  SendKey(key, true);
+  detail::HoldKey(key, true);
   return true;
 }
 
@@ -301,7 +288,7 @@ bool ReleaseHeldKeys() {
     g_input.keyboard[key] = kUp;
     g_input.pad_holds[key] = 0;
     if (!was_down) continue;
-    SendKey(key, false);
+    detail::HoldKey(key, false);
     any = true;
   }
   ForgetHeldControls();

@@ -11,12 +11,6 @@
 
 namespace pc::window {
 
-// The player's key event or close request for the program, held until the
-// next retrace (pc/real_time.h). While a recording plays the player's keys
-// are not the program's: Esc, like a close request, ends the replay.
-void SendKey(detail::Key key, bool down);
-void SendClose();
-
 // Handles every pending window event; true when it held input for the program.
 bool HandleWindowEvents(uint64_t now);
 // Sends the repeat that is due at `now`, if any; true when one was held.

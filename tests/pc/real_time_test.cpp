@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "pc/keyboard.h"
 #include "pc/keys.h"
 #include "pc/pc_time.h"
+#include "pc/playback.h"
 #include "pc/recording.h"
 #include "tests/pc/machine_fixture.h"
 #include "tests/support/files.h"
@@ -168,6 +171,39 @@ TEST(RealTime, InputReachesTheProgramAtTheNextRetraceInsideAWait) {
     EXPECT_EQ(ends, c.ends);
     EXPECT_FALSE(pc::detail::InputHeld());
   }
+}
+
+// While a recording plays, the program gets the recording's keys at their
+// retraces and none of the player's, whose Esc (a press, not its release)
+// ends the replay as a close request: with no close handler, Esc.
+void PlayOverThePlayersKeys(const std::string& path) {
+  pc_test::SetEnv("PCHOST_VIDEO", "window");
+  pc_test::SetEnv("PCHOST_PLAY", path);
+  pc_test::ReloadSettings();
+  pc::detail::StartPlayback();
+  Host host;
+  host.arrivals = {{1 * kMs, "A", true},     {2 * kMs, "A", false},   {30 * kMs, "Esc", false},
+                   {31 * kMs, "Down", true}, {80 * kMs, "Esc", true}, {81 * kMs, "Esc", false}};
+  std::vector<uint64_t> ends;
+  const std::vector<Seen> seen =
+      Play(&host, {{0, kForever, true}, {0, kForever, true}, {0, kForever, true}}, &ends);
+  const std::vector<Seen> expected = {{0x30, RetraceStart(3)},
+                                      {0xB0, RetraceStart(4)},
+                                      {0x01, RetraceStart(6)},
+                                      {0x81, RetraceStart(6)}};
+  const bool right = seen == expected && !pc::detail::InputHeld();
+  for (const Seen& s : seen)
+    std::fprintf(stderr, "%02X at %llu\n", s.byte, static_cast<unsigned long long>(s.time));
+  std::exit(right ? 0 : 1);
+}
+
+TEST(RealTimeDeathTest, APlayedRecordingTakesNoneOfThePlayersKeysButEsc) {
+  const std::string path = pc_test::TempDir() + "played.keys";
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs("# PCHOST_CLOCK=08:00:00.00\n@3 press B\n@4 release B\n", file);
+  std::fclose(file);
+  EXPECT_EXIT(PlayOverThePlayersKeys(path), testing::ExitedWithCode(0), "");
 }
 
 TEST(RealTime, TheProgramNeverSeesTimeItSpentBeyondAFrame) {
