@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The commands of the README: `make run`, `make test`, `make install` and
 # `make deb`, and the web edition's `make web` and `make web-run`.
 # Everything else is CMake under build/ (the web edition under build-web/).

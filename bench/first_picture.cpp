@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time to a program's first picture on an X server, measured from outside
 // the program and the same way for any program: three columns of the screen
 // (at a quarter, a half and three quarters of its width) are read back from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's heaviest work against its 14.3 ms frame: a full well of marked
 // blocks in the last fading frame (420 random hits per block) with the scan,
 // the score counter's redraw, and one colour scheme's generation.

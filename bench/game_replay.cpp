@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A ten-minute game (42,000 frames) replayed headless through the real
 // executable, in wall time: a generated key script plays like a restless
 // player (arrows held for a while, drops, Enter to leave every wait), game

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Time from start to KW's first whole picture on a private X server, beside
 # two other viewers showing the same 1024 x 768 GIF: feh full screen and
 # ImageMagick's display. Every program is timed the same way, from outside

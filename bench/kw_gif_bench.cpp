@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decode throughput of KW's GIF reader against giflib on the same files, both
 // decoding to memory: a 1024 x 768 and a 4000 x 3000 photographic picture and
 // a flat-colour one, made with ImageMagick when the benchmark starts. The

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Memory of the headless key script: KW's kw6 (which ignores every key but
 # Esc) shows a picture and takes every event of a script of the largest size
 # until the script runs out; prints, for each kind of script, its size, the

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Frame pacing of the window backend: VORBLIX played on a private X server
 # (keys held through xdotool) with PCHOST_PACING_LOG on; prints the retrace
 # period's median and 99th percentile against 1/70 s, the processor time of

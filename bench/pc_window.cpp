@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window backend's costs under an X server (a private Xvfb when DISPLAY
 // is not set): presenting one changed 320 x 200 frame at the default window
 // size (and a 1024 x 768 one), and the processor time of a program that

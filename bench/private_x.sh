@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the benchmarks that need an X server of their own:
 # start_private_x DIR [XVFB_ARGS...] starts Xvfb with a 1280 x 1024 screen on
 # a free display, exports DISPLAY and leaves the server's pid in $xvfb (the

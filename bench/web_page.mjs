@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web edition measured in Debian's chromium: the site's download sizes
 // (as they lie, gzip and brotli), the time from opening the page to the
 // menu picture, the page's processor time while VORBLIX plays (the

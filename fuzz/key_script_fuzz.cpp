@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for the layer's key-script parser: any text as a script. The
 // parser must either refuse it with one line "line N: ..." naming a line the
 // text has, or give a timeline of events in tick order that the clock can

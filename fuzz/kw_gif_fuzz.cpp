@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for KW's GIF reader: any bytes as a picture file, read in
 // pieces of varying size, into a row sink that checks every row against the
 // image's descriptor: inside the image, cut to the line buffer, each row at

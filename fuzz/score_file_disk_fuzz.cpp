@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for the game's high-score file on a real file system. The
 // input chooses what stands at the score file's path (nothing, a file of
 // the input's bytes, a folder, a FIFO, a device, links of every kind and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for the game's high-score loader: any bytes as the file. The
 // table it makes holds names of at most 80 characters (the bytes after a
 // name cleared), the stored characters and scores of every whole entry and

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The picture menu. Shows menu.gif with kw3 (keys 1 to 3 and Esc) and starts
 # what the key chose, until Esc: 1 VORBLIX, 2 VORBLIX with its switch -d, 3
 # KW's keyboard test. The keyboard test reads its keys from the terminal, so

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds the Debian package in a build folder of its own: the programs
 # configured for /usr with the games layout (programs in games/, the menu's
 # data in share/games/), without tests or benchmarks, then packed by CPack.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Enlarges an indexed PNG snapshot by whole factors across and down, every
 // pixel repeated as a block and the palette kept, for the screenshot that
 // software centres show: the game's 320 x 200 picture five times across and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Makes the metainfo's screenshot: runs the game headless with the screenshot
 # key script and enlarges its snapshot to the display's 4:3 shape.
 # cmake -DGAME=... -DENLARGE=... -DKEYS=... -DWORK=... -DOUTPUT=... -P screenshot.cmake

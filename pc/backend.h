@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inside the layer: what a backend supplies to the common machine. The
 // machine (pc/*.cpp) keeps the PC's state (memory, palette, modes, the
 // keyboard's state and queue, the exit chain) and builds every public call

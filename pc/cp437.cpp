@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 encoding of the code page 437 glyphs.
 #include "pc/cp437.h"
 

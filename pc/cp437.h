@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 437, the PC's character set, as Unicode: the glyphs the text
 // screen shows for each of the 256 character codes (code 0 shows as a blank
 // cell), and their UTF-8 form for the terminal and the text snapshots.

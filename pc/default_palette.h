@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The VGA BIOS's default 256-colour palette, loaded at every mode set, built
 // at compile time from its structure: the 16 EGA colours, 16 greys, then
 // nine rings of 24 hues (three intensities, three saturations each) and

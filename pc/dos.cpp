@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS services: the command line as the host split it, the program's own
 // path and string output (function 09h) to standard output and the text
 // screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS services: the command line, the program's own path and string output.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ending the PC, and what runs it meanwhile: the backend Start chose (the
 // headless one before), the exit chain, the close requests (window, script,
 // SIGINT, SIGTERM) and the layer's failures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ending the PC the programs run on, and the layer's own failures. Exit is
 // the one way out, so the exit chain, the final snapshot and the terminal's
 // restoration happen on every path; a close request reaches the program

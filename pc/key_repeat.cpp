@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Typematic repeat as a schedule of one key: a plain state record driven by
 // the backend's event handling and its sleeps.
 #include "pc/key_repeat.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC keyboard's own typematic repeat, in place of the host's: the last
 // key pressed and still held repeats after 500 ms, then 10.9 times a second,
 // until it is released or another key goes down. For the backends whose host

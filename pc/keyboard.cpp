@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard: keys from the backends become set-1 bytes for the program's
 // INT 9 handler (through port 60h) and BIOS pairs in the 16-entry type-ahead
 // queue, with the shift-state byte kept as the BIOS keeps it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard, two views of one source: the raw set-1 byte stream that the
 // keyboard interrupt delivers one byte at a time (make, break = make + 80h,
 // E0h before a grey key), and the BIOS type-ahead queue of character and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lookups in the key table and the BIOS's translation of a key press into
 // the (character, scan code) pair of INT 16h, as a US-layout PC BIOS does it.
 #include "pc/keys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one table of the PC keyboard's keys (US layout): the key-script name,
 // the set-1 make code, the grey (E0h-prefixed) flag, the USB HID usage id
 // (equal to SDL's scancode numbers) and the characters the key types. Key

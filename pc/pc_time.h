@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC's clocks as arithmetic on one count of nanoseconds since start: the
 // 70 Hz vertical retrace, the BIOS tick (1,193,182 / 65,536 Hz) and the time
 // of day. Every backend's time goes through these, so all of them agree.

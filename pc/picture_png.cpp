@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture snapshot's file through libpng: the display bytes as the
 // indices of a 256-entry colour map.
 #include "pc/picture_png.h"

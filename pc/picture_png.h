@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inside the layer: a picture as an 8-bit indexed PNG holding the display
 // bytes unchanged as indices, for the snapshots and the window's screenshots.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The played script: the headless backend's parser and timeline, stepped by
 // the real-time clock at each retrace instead of by the virtual one.
 #include "pc/playback.h"

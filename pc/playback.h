@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PCHOST_PLAY: a recording (any key script) played on a real-time backend's
 // clock. Its events come at their retraces exactly as in a headless run,
 // only at the host's speed; the player's own keys are not the program's then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The held input and the clock that delivers it at the retraces.
 #include "pc/real_time.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC's time on a backend that runs on the host's clock (the window; a
 // web page's the same way). The program's clock moves only inside its waits
 // and only as far as the host's clock has come, so the program sees the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recording file: opened before the program starts, written a retrace's
 // lines at a time with one write each, so that what was played is on the
 // disk even when the program is killed or crashes; a replay of an unfinished

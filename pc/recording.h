@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PCHOST_RECORD: the program's input written down as it runs, as a key
 // script that a headless run (PCHOST_KEYS, with the PCHOST_CLOCK the head
 // names) or the window (PCHOST_PLAY) replays to the same game. Each event is

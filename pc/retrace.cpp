@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The input status register and the retrace waits: bit 3 of port 3DAh is set
 // for 1 ms at the start of each 1/70 s refresh, and the waits let the clock
 // run to the edge they look for instead of spinning on the port.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The vertical retrace as the program sees it: the input status register
 // and the two busy waits on its bit 3.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and checking the PCHOST_* settings of the layer.
 #include "pc/settings.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inside the layer: the PCHOST_* settings, read once by Start and refused,
 // when malformed, before anything runs; for the window backend also the
 // settings file, whose lines the environment overrides and into which the

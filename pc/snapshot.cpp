@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Snapshots of what a user would see: the visible picture as an 8-bit indexed
 // PNG holding the display bytes as indices, or the text screen as UTF-8
 // lines, attribute lines and the cursor.

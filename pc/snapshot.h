@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inside the layer: snapshots of what a user would see, the visible picture
 // or the text screen, named by the key script or by PCHOST_SNAPSHOT_EXIT.
 #pragma once

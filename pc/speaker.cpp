@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC speaker: a square tone through the backend, or silence.
 #include "pc/speaker.h"
 

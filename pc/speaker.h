@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC speaker as a square wave: timer channel 2 and port 61h.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start: the settings, the key script and the table of the backends a
 // program can run on, by the names PCHOST_VIDEO gives them. The only place
 // of the layer that names a backend; the machine knows the chosen one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting the PC the programs run on: Start reads the settings, refuses bad
 // ones before anything runs, and powers the machine on with the backend that
 // PCHOST_VIDEO names, from the table of those this build links.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour text screen at segment B800h: 80 x 25 cells of character and
 // attribute with a cursor, written by the program in one move or by DOS's
 // string output, and shown on the terminal at the end of the program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour text screen: segment B800h in text mode, 80 x 25 cells of
 // character and attribute with a cursor, which the terminal shows when the
 // program ends on a screen of its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BIOS tick count, the DOS time of day and the millisecond delay, all
 // read from the backend's one clock.
 #include "pc/timer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The VESA BIOS extension: the mode information block of the three 256-colour
 // modes, the mode set, and the display window that the program moves over
 // the linear display memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The VESA BIOS extension of the display adapter: the 256-colour modes
 // 640 x 480, 800 x 600 and 1024 x 768 with their mode information block, and
 // the 64 KB display window that the program moves over the display memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The VGA side of the adapter: the BIOS mode calls, the mode 13h frame, the
 // DAC palette and what the backends show of them.
 #include "pc/video.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The display adapter: the BIOS video services, VGA mode 13h and the DAC
 // palette (the VESA modes are vesa.h, the retrace retrace.h, the text screen
 // text_screen.h). Memory is plain bytes the program writes directly, as it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the program's calls let time pass: every wait of the layer ends up in
 // the backend's Sleep through these few functions, and close requests are
 // handled on the way out of each.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inside the layer: the few calls through which the program's waits and
 // port reads reach the backend's Sleep and Poll.
 #pragma once

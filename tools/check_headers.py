@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """One header per unit: every header x.h declares only what x.cpp beside it
 defines, so that an #include "x.h" leads to the code behind it.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """check_headers.py over small trees made for each case: what it must let
 pass, and the faults it must name. Exit code 77 (a skip) without Universal
 Ctags."""

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages the build, the tests and the benchmarks need,
 # when any is missing. As root (or with password-less sudo) it runs apt-get;
 # otherwise it prints the one line to run and fails.

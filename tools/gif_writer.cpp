@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GIF87a writing. The LZW encoder keeps the string table as a child array:
 // entry [code * 256 + pixel] is the code of the string code + pixel, 0 when
 // it is not in the table yet. Codes are packed least significant bit first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small GIF87a writer for the project's own pictures: one 8-bit image with
 // a 256-entry global colour table, compressed with a plain LZW encoder.
 #pragma once

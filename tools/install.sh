@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # make install: installs a build folder into its prefix (or PREFIX) and
 # writes BUILD/install_folders.txt, the folders that the installation made,
 # deepest first, so that make uninstall can take them away again once they

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kwpatch: reads and sets the three configuration bytes of a KW program
 // file, the bytes right behind its three marker texts. Used by the build to
 // make the configured copies, and by hand to configure a copy.

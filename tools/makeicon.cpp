@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws VORBLIX's application icon at build time: a few of the game's own
 // bevelled blocks, as the well shows them, on a transparent square, written
 // as an RGBA PNG of the size asked for.

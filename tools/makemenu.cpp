@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // makemenu: draws the menu's pictures and writes them as GIF files, so that
 // the menu needs no picture from elsewhere.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A 5 x 7 capital font for the menu pictures, one row of five bits per line
 // (bit 4 the leftmost pixel), for the characters the pictures use.
 #pragma once

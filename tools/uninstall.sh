@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # make uninstall: removes the files that the last installation from a build
 # folder listed (BUILD/install_manifest.txt), then the folders it made
 # (BUILD/install_folders.txt, written by tools/install.sh) that are left

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ShowPicture: the picture file and the display around the GIF reader. The
 // file is read through the host's file calls in place of DOS's; every result
 // other than the trailer ends the run with its message.

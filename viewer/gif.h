@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The GIF reader: a streaming LZW decoder that hands every completed row to
 // PutLine while the file is read.
 #pragma once

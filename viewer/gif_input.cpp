@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the picture file ahead into ReadBuffer, and the few ways the GIF
 // reader takes bytes from it.
 #include "viewer/gif_input.h"

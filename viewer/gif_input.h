@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture file as the GIF reader sees it: bytes read ahead into
 // ReadBuffer in requests of 65,535 bytes and taken one at a time by ReadByte.
 // A failed or empty read is remembered in ReadFailed; from then on the reader

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The GIF file's structure: signature and screen descriptor, colour tables,
 // and the loop over padding, extension, image and trailer blocks.
 #include "viewer/gif_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The GIF reader apart from the file and the display: the header, the colour
 // tables, the block loop and every image block, reported through a few hooks
 // and ended with a result code that ShowPicture turns into the run's end.

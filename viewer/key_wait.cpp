@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key wait that ends a run with the code of the first accepted key, and
 // the keyboard test that shows the codes of each key. The patch bytes are
 // read from the program image at every comparison.

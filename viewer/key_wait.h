@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key wait that turns the first accepted key into the exit code, and
 // the keyboard test started by "&".
 #pragma once

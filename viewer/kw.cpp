@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // KW's start-up: the command tail becomes PictureName, the two work blocks
 // are obtained, the picture is shown and the first accepted key ends the run.
 #include "viewer/kw.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // KW's start-up: the command tail into PictureName, the two work blocks, and
 // the run from the picture to the key wait.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ways a KW run ends. Each returns the screen to text mode (unless it is
 // already the end of the choice) and goes through FinishRun, which empties the
 // keyboard buffer so that no key reaches the program started next.

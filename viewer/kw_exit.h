@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ways a KW run ends. Every end goes through FinishRun, so the keyboard
 // is drained before the process ends and no key reaches the program started
 // next.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every text KW writes, as the "$"-terminated byte strings the DOS string
 // service takes. The multi-line screens start every line but the first with a
 // NUL byte (one blank cell on the DOS screen) and end every line with CR LF.

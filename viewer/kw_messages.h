@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every text KW writes: "$"-terminated byte strings, written as they stand.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The LZW decoder of one GIF image block, drawing rows as they complete.
 //
 // Every code stands for a string of pixels: a root code (below ClearCode) for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The streaming LZW decoder of one GIF image block: codes from the data
 // sub-blocks, strings written forward into the line buffer, and every
 // completed row handed to a row sink in interlaced or plain order.

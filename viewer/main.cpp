@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // KW, the picture menu: shows a GIF and ends with the exit code of the key
 // pressed. The PC layer is started first; the program never returns.
 #include "pc/start.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen for a picture: the smallest of the four 256-colour modes that
 // holds it, the centring, the adapter checks, and rows drawn byte by byte
 // through the 64 KB display window, moved at every row and every bank edge.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Putting a picture on a 256-colour screen: the mode for its size, the
 // centring, the adapter checks, palettes and rows drawn through the 64 KB
 // display window.

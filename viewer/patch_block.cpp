@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The patch block itself, with the values of the unconfigured program (those
 // of configuration 1). The build patches copies of this file's bytes into
 // kw1 .. kw8; the program never folds them into constants.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The patch block: KW's three configuration bytes, each stored in the
 // executable right behind a marker text ending in "->:", so that a user finds
 // and edits them in the program file with a byte editor or tools/kwpatch.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page: the shell around the programs. It plays the part of the menu's
 // shell script (KW's configured copy shows the menu picture, its exit code
 // starts the game or ends the menu) and of DOS: each program gets its path,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One frame of the falling block. The block is not part of the board while
 // it falls: it is erased and redrawn each frame and written into Cells only
 // when it comes to rest.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // JSON of the game's state for the snapshot hook: the GameState fields with
 // Cells as 14 rows of 11, TopScore, RandomSeed, the screen name and the
 // 6-bit palette entries 44..254.

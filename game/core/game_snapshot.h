@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's state written beside every snapshot (STEM.state.json), so that
 // replays and tests can compare a run field by field.
 #pragma once

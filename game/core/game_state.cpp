@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one game record, the top score beside it, and the board's walls.
 #include "game/core/game_state.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one record of a game: well geometry, the board with its walls and
 // entry row, the falling block, colours, level, score counters and the
 // flags of the animation phases.

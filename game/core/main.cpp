@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VORBLIX's entry point: start the PC it runs on, then the game.
 #include <cstdio>
 #include <exception>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main program: start-up in its fixed order, one game after another
 // until the player quits on the high-score screen, and the ending that gives
 // the display and keyboard back, saves the table and shows the exit screen.

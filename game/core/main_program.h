@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main program's globals and entry point.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared random generator: a 32-bit linear congruential sequence that
 // every random consumer of the game advances in turn.
 #include "game/core/random.h"

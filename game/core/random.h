@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's one random generator, shared by block dealing, the vanish
 // animation, glyph noise, colour schemes, the name entry and the high-score
 // file's filler: every consumer advances the same sequence.

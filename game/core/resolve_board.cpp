@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One frame of the board after the falling block's step: scan (four passes),
 // score, vanish, settle, in that order; the board passes from checking to
 // vanishing to sliding and back until it is at rest. A mark made to the left

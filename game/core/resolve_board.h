@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Matching, cascades and scoring: one frame of finding lines of three or
 // more, letting touching blocks of the colour join them, fading, erasing and
 // sliding the blocks above down, until the board is at rest again.

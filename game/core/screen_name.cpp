@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen the game is on, kept by the screens as they open and close.
 #include "game/core/screen_name.h"
 

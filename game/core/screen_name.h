@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which screen the game is showing, for the state written beside snapshots.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing one block: the shared picture lifted onto colour group k's ramp.
 #include "game/graphics/block.h"
 

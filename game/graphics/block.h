@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The block picture: 18 x 14 shade values 1..5 (1 the darkest), one bevelled
 // block that serves all forty colours through the palette offset.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bevelled brick and the rings of bricks that frame the well and panels.
 #include "game/graphics/bricks.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The brick picture of the panel and well frames: 9 x 7 shade values 1..5
 // (5 the brightest), a bevelled brick lit from the top left, and the rings of
 // bricks drawn from it.

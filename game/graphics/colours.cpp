@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colour schemes: each group takes, out of 128 random candidates, the one
 // whose nearest already-built group is farthest away, so that blocks of
 // different colours stay apart in every scheme.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The palette layout and the 35 generated colour schemes: 42 well-separated
 // base colours, each spread into a ramp of five shades.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The embedded font blob, built at compile time from the glyph table, and the
 // lookup that finds a character's record in whichever blob is selected.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built-in font: the blob built at compile time from the glyph table
 // (font_glyphs.h), and the lookup of a character's record in whichever blob
 // is selected.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's font as it is read: one row of width bits per glyph line, the
 // leftmost pixel in the most significant bit, 1 = ink. Font.cpp expands it
 // into the byte blob the glyph lookup walks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fixed-width decimal text for the score panel and the high-score table,
 // with optional thousands separators that keep the field width.
 #include "game/graphics/format_number.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fixed-width decimal text for the score panel and the high-score table.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed pieces of the game screen, drawn straight into the frame at
 // their pixel positions. The waits here spin on the keyboard byte, reading
 // it fresh each turn and letting the PC layer sleep until the next byte.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Everything on the game screen that is not the moving play: the well's
 // brick frame, the title and score panels, the instructions, the pause and
 // the vertical GAME OVER letters.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shaded glyph drawing: every ink pixel gets a level from a diagonal
 // gradient plus a jitter of two shared random draws, and normal text gets a
 // dark rim from eight shifted copies before the bright body.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text in the built-in font: shaded, outlined glyphs drawn in one of the two
 // text ramps, and the pen that moves from one character to the next.
 #pragma once

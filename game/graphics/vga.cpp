@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mode 13h frame and palette primitives over the PC layer. The frame is the
 // whole 64 KiB video segment: every offset is computed in 16 bits and wraps,
 // and nothing clips, exactly as stores through a segment register behave.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame and palette primitives: mode control, the retrace waits, palette
 // writes and five pixel operations, none of which clips. Offsets are 16-bit
 // and wrap at 65,536 as they do in the video segment.

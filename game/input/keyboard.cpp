@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's keyboard interrupt handler and key table. While it is
 // installed the BIOS sees no keys at all; the handler keeps the last raw
 // byte and the held state of nine keys. It leaves the exit chain through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's own keyboard interrupt handler: it keeps the last raw byte and
 // the held state of nine keys, and never passes a key on to the BIOS.
 #pragma once

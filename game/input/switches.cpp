@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command-line switches, read once at start-up into one flag per
 // letter. Unknown words are ignored without a message: there is no usage text.
 #include "game/input/switches.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Single-letter command-line switches; only D has an effect (slow mode).
 #pragma once
 

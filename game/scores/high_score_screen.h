@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen after every game: the "New high score!" panel with its name
 // entry when the score qualifies, then the table, then the question whether
 // to play again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The high-score file beside the program: its name, and the 1,020 bytes of
 // twelve 85-byte entries (a scrambled 81-byte name block, then the score,
 // little-endian). A save replaces the whole file or leaves it as it was,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The high-score table's file beside the program: its name, and the table
 // read from and written to it as twelve scrambled records of 85 bytes.
 #pragma once

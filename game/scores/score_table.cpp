@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table of the twelve best scores in memory: its default contents and
 // the rule by which a new score finds its place.
 #include "game/scores/score_table.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The twelve best scores with their names, best first: the table in memory,
 // its default contents and the rule by which a new score finds its place.
 #pragma once

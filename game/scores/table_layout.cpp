@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The geometry of one row of the high-score table, kept apart from the
 // drawing so that each rule can be checked on its own.
 #include "game/scores/table_layout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the pieces of a high-score table row go: the score right-aligned,
 // the dot leaders between name and score, and how much of a name fits.
 #pragma once

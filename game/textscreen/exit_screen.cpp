@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's last act: the framed banner composed in the text buffer, copied
 // to the text screen in one piece, the cursor put under it, exit code 0.
 #include "game/textscreen/exit_screen.h"

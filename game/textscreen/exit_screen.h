@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The framed banner on the 80 x 25 text screen that the game leaves behind,
 // composed in the screen's memory copy (text_buffer.h), and the last act of
 // the program that shows it.

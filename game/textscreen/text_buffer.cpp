@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The memory copy of the colour text screen and the four writers that fill
 // it, cell by cell, in the layout of text memory (character, then attribute).
 #include "game/textscreen/text_buffer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The memory copy of the 80 x 25 colour text screen and the four writers
 // that fill it, in the layout of text memory (character, then attribute).
 #pragma once

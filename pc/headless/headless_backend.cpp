@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless backend: a virtual clock in whole nanoseconds that moves only
 // when the program waits, and the key script's events delivered
 // as the clock passes their times. A run with nothing more to wait for ends

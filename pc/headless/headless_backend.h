@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless backend: a virtual clock that moves only when the program
 // waits, and the events of the key script that Start read (the none backend
 // is the same machine without a display adapter).

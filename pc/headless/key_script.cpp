@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key-script language: "@TICK ACTION [ARGUMENT]" or "+TICKS ACTION
 // [ARGUMENT]", with press, release, tap, type, byte, snap and close; "#"
 // starts a comment line. Each line is checked and kept as one record; tap

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key scripts for the headless and none backends: the file, read whole and
 // checked before the program starts; its lines kept as they are, one record
 // a line (a `type` line stays one line, not one event per character); and

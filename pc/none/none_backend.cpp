@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless machine with its display adapter missing: Open says so, and
 // every video query is answered as on a PC without one.
 #include "pc/none/none_backend.h"

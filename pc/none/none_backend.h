@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The none backend: a PC without a display adapter, for the programs' "no
 // VGA" paths. Time and the key script are the headless backend's.
 #pragma once

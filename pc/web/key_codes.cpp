@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // KeyboardEvent.code names follow the key's place, written out in words
 // ("KeyA", "Digit1", "ArrowLeft", "ShiftLeft"); the key table names keys the
 // way key scripts write them ("A", "1", "Left", "LShift"). The letters,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's keys: a browser names the physical key of every key event
 // (KeyboardEvent.code, the same on every layout), and this turns that name
 // into the PC key of the layer's key table.

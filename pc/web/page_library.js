@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web backend's side in the page: the waits that hand the thread back to
 // the browser, the canvas, the text screen, the speaker on Web Audio and the
 // program's folder in the browser's storage. Linked into each program with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC speaker of the page, one for every program the page runs: a Web
 // Audio square wave whose changes are placed on the audio clock at the PC
 // time they were made, a fixed lead ahead, so that a click lasts as long as

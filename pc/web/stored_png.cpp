@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture snapshot's file where there is no libpng (the web build): the
 // same 8-bit indexed PNG, its image data kept in stored (uncompressed)
 // deflate blocks, which every PNG reader takes. Larger files, same pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web backend: the PC in a browser page. The page's clock (stopped while
 // the page is hidden), the picture on the page's canvas, text mode drawn as
 // the 80 x 25 screen, keys from the page's key events with the PC's own

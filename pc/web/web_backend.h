@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web backend: the PC in a browser page, with the page's canvas, keys,
 // Web Audio and the browser's storage. Built only with Emscripten.
 #pragma once

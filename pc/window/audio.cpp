@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SDL audio for the speaker. The only state shared with SDL's audio thread
 // is the time line of tone changes (pc/window/tone_timeline.h); the phase
 // belongs to the callback.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The speaker on the host's audio device, as loud as PCHOST_VOLUME says.
 // The device is opened at the first tone (a program that never sounds, or
 // runs at volume 0, never touches audio); without a device every tone is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pads and their controls. A control is up, down (holding its key) or
 // held from before: pressed while the window was left, or held when it was
 // left, it gives nothing until it is released, as a key held into a window

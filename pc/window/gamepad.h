@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Gamepads through SDL's game-controller interface: each control the
 // program named (StartOptions::gamepad) holds its PC key while it is held,
 // as a key is held; pads plugged in while the program runs are taken up.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The geometry of the shown picture: pure arithmetic, no SDL, so that the
 // shape and the letterboxing can be checked without a display.
 #include "pc/window/layout.h"

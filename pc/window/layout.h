@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the picture goes on the host's screen: the window size for a scale,
 // the 4:3 rectangle inside any output (letterboxed), and the whole-number
 // enlargement done before the final smooth stretch.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pacing log: times kept in memory while the program runs (no file
 // access inside the frame), a bounded number of them, written at the end.
 #include "pc/window/pacing_log.h"

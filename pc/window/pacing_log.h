@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A measuring aid, off unless PCHOST_PACING_LOG names a file: the time of
 // every picture the machine had shown (one a retrace while a program plays),
 // written out when the program ends, one number of nanoseconds since its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture on the host's screen, in the largest 4:3 rectangle of the
 // window with black bars (letterboxing in full screen), enlarged by whole
 // factors (sharp pixels) and then stretched smoothly to the rectangle. This

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window that shows the display: opened at the first graphics picture,
 // closed again in text mode, drawn from the machine's memory and palette
 // only when they changed (or the window needs it).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a picture reaches the window, one of two ways behind one table: an
 // SDL renderer (screen_renderer), or the backend's own stretch straight into
 // the window's surface (screen_surface) where a renderer would draw on the

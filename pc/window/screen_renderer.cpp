@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing through an SDL renderer: each new picture is converted through
 // the palette into the frame texture, enlarged by the smallest whole factor
 // that reaches the output (sharp pixels) in the stage texture, and that is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The renderer path of the screen: the picture in a streaming texture,
 // enlarged by whole factors into a second texture, and stretched smoothly
 // to the 4:3 rectangle of the window by the GPU.

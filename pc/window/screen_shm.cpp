@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MIT-SHM through Xlib on SDL's own connection, as SDL's X11 framebuffer
 // does it, but with the wait for the server left to the caller.
 #include "pc/window/screen_shm.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's pixels in memory shared with the X server (MIT-SHM), in place
 // of SDL's window surface on X: the same, except that pixels can be handed
 // to the server without waiting for it to take them. A new window's are

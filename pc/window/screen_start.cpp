@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the screen starts: SDL's video without what only text input would
 // use, and the choice between an SDL renderer and the backend's own stretch
 // into the window's surface.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the screen starts: SDL's video, and how the picture is drawn: by an
 // SDL renderer, or stretched by the backend straight into the window's
 // surface where a renderer would draw on the processor anyway.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing straight into the window's surface, where the only renderer would
 // draw on the processor anyway (SDL's own, or a software OpenGL): the
 // picture is scaled into the surface by the backend and only the rectangle

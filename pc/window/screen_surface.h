@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The surface path of the screen: the backend's own smooth stretch of the
 // picture into the window's surface, sending the display only what changed.
 #pragma once

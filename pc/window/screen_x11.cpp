@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The X server behind SDL, asked directly: through a short XCB connection of
 // its own, and through Xlib on SDL's. Everything here is a question SDL has
 // no call for; where SDL does not draw on X (or X is not built in), the

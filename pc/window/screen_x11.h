@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the screen needs to know of an X server that SDL does not say: who
 // makes a window full screen, whether OpenGL there can be anything but
 // software, and a way to live through the X errors of a GL driver that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screenshot key's file: the layer's snapshot writer, a name that never
 // replaces an earlier picture, and no way for a failure to end the program.
 #include "pc/window/screenshot.h"

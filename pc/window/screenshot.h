@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screenshot key (F12): the visible picture written as a PNG like the
 // snapshots, named after the time it was taken; the program never sees it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Square wave synthesis for the speaker. The phase is a 32-bit fraction of a
 // period: the wave is high in the first half, low in the second.
 #include "pc/window/square_wave.h"

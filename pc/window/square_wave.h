@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC speaker's sound: a square wave between two levels, generated sample
 // by sample with a phase that carries over from one buffer to the next, so a
 // tone stays clean across buffers and frequency changes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Raw terminal input: no echo, no line editing, with output processing and
 // the signal keys left on ("\n" still starts a line, Ctrl+C is still SIGINT,
 // the layer's close request).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal as the keyboard while no window is open: standard input in
 // raw mode (no echo, no line editing) from the first read on, put back as it
 // was on every way out. Without a terminal, standard input's bytes are read

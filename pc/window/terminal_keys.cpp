@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Terminal input as keys: plain bytes for most keys, an escape sequence (ESC,
 // "[" or "O", parameters, a final byte) for the cursor and function keys.
 #include "pc/window/terminal_keys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys typed on a terminal: its bytes and escape sequences (the common xterm,
 // VT220 and Linux console forms) read as PC keys with the modifiers held for
 // them. Pure byte parsing; the terminal itself lives in terminal.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rendering the speaker's time line into samples: changes due before a
 // sample's time are applied before it is made, and runs of one tone are made
 // by the square wave, whose phase carries across runs and buffers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The speaker's tone changes on a time line: the program's thread notes
 // each change with its time, the audio thread renders each buffer for the
 // stretch of time it stands for, so a click lasts as long as the program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window backend: real time from the monotonic clock, the picture in an
 // SDL window, keys from the window, the gamepads or (no window open) the
 // terminal, the speaker on the audio device. All on the program's thread;

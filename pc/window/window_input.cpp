@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SDL events to PC keys, all but F12 (the screenshot key). SDL's scancodes
 // are USB HID usage ids, the same numbers the key table carries, so no
 // keycode or layout is involved: the PC sees the physical key, as a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's events as the PC sees them: key presses and releases through
 // the key table (with the PC's own repeat), the gamepads, Alt+Enter for full
 // screen, F12 for a screenshot, the focus (its loss releases every held key;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Started with standard input, output or error closed (a script's `<&-`,
 // `>&-`, `2>&-`), the programs run as with /dev/null there: the files they
 // write (snapshots, the score table) receive none of their output, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The golden runs: whole games whose every snapshot was worked out by hand
 // from the game's rules. Each snapshot's state is compared field by field,
 // then the exit code, and the high-score table as the game itself reads it

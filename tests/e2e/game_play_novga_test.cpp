@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Without a VGA: the banner and "VGA required!" on the console, the display
 // and keyboard never touched, the high-score file still written, the exit
 // screen with the message kept below the banner, and exit code 0.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pausing: the greys while paused, the letters in the gap, the colours back
 // (a new scheme) and the letters gone after, a held P keeping the pause, and
 // Esc while paused resuming instead of quitting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ways out of a game and of the program: Esc during a game goes straight
 // to the table, any other key there plays again without the instructions,
 // and a close request ends the program through its normal ending from

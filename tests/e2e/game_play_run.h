@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the real vorblix headless for the game's end-to-end tests: a copy of
 // the program in a fresh folder (so its high-score file lands there), a key
 // script, snapshots into the same folder, and readers for what it leaves.

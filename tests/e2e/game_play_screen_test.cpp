@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the player sees during a game: every block of the board in its
 // colour's picture, the falling block, the NEXT box, the brick frames, the
 // score digits in the blue-grey ramp and the text ramps in the palette.

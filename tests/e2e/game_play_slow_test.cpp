@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The D switch: every frame waits 9 ms more before the retrace, yet a frame
 // whose work fits still lasts exactly one retrace, so a whole game with -d
 // keeps the golden timeline snapshot for snapshot.

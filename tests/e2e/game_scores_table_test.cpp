@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The high-score screens of the real game, headless: a game played to its
 // end by dropping every block into one column, the name typed with a
 // correction, the table, the file written at the end and read back by the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The configured copies end with the code of the first accepted key; every
 // other key is ignored, the keyboard test shows each key's codes, and the
 // keyboard is drained before the run ends.

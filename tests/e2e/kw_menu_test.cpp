@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menu script with the real copies of KW headless and a stand-in game
 // that records how it was started and types the next menu key.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every message and exit code of a KW run that ends in an error, compared as
 // the whole byte string the run writes to standard output.
 #include <gtest/gtest.h>

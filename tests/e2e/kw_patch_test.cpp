@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kwpatch and the configured copies: the tool reads and writes the byte
 // behind each marker and refuses a file where a marker is missing or
 // doubled; the copies differ from kw in those bytes only; a byte changed in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What KW puts on the screen: the mode for the picture's size, the centring,
 // palette entry 0 around the picture, clipping, and rows drawn across the
 // 64 KB banks of the VESA modes with every window layout the adapter offers.

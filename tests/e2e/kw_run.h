@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running KW's copies headless for the end-to-end tests: a fresh folder with
 // the pictures a test needs, a key script, and what the run left behind.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installation as a user gets it: cmake --install from this build tree
 // into a temporary prefix, then the installed programs run headless from
 // there, the menu finds its copies and pictures, and the desktop entry, the

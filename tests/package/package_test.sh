@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The Debian package as a user gets it: built as make deb builds it, checked
 # by lintian, appstreamcli and desktop-file-validate, installed with dpkg into
 # a scratch root, its programs run headless from there, then purged, after

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clocks derived from the one count of nanoseconds: the BIOS tick count
 // and the time of day from PCHOST_CLOCK, carried and wrapped at midnight.
 #include <gtest/gtest.h>

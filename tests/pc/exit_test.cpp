@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ending: the exit snapshot, then the exit chain newest first (again
 // from where it stands when a member ends the program itself), and the close
 // requests that go to the program's close handler or become Esc.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC keyboard's typematic schedule: the delay, the rate, the key that
 // repeats, and no burst after a stall.
 #include <gtest/gtest.h>

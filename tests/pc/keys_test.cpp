@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key table and the BIOS's view of a key press: set-1 bytes to the
 // handler, the (character, scan code) pair in the queue, the shift flags.
 #include <gtest/gtest.h>

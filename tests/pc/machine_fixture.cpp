@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared set-up of the PC layer's tests.
 #include "tests/pc/machine_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fresh headless machine for each test: the key script given as text, the
 // clock at 0, the power-on state, and a keyboard handler that records every
 // byte with the time it arrived.

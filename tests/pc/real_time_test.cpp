@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real-time clock of the window: the program's time moves only in its
 // waits, and the host's input reaches the program at the start of the next
 // retrace inside a wait, the moment a key script names. Each case plays a

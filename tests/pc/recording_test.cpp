@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recording file of PCHOST_RECORD and the head PCHOST_PLAY reads back:
 // where it may be written (never through another user's link, never into
 // anything but a regular file), what happens when it cannot be written on,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings file of the window backend: which lines it takes, how the
 // environment and the program's section override its lines, how a bad line
 // is refused, and how the window's choices are written back without losing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PCHOST_* settings: what each accepts, and that a bad one is refused at
 // start with one line naming it and exit code 125.
 #include <gtest/gtest.h>

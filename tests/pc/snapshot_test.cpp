@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Snapshots: the picture as an 8-bit indexed PNG read back (the display
 // bytes unchanged as indices, the palette widened from six bits),
 // and the text screen's lines, attributes and cursor.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text screen: DOS string output teletyped at the cursor (and written to
 // standard output unchanged), and the screen the program left shown on the
 // terminal at the end, plain or with ANSI colours.

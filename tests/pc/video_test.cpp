@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The display adapter: mode sets with their cleared memory and default
 // palette, the DAC, the VESA mode information block and the display window
 // for each PCHOST_ADAPTER variant.

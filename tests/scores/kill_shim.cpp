@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preloaded into the real game to stop it in the middle of its file work,
 // the way a kill, a second Ctrl+C or a power cut would: it counts the calls
 // of the file operations a save is made of and, at the chosen one, raises a

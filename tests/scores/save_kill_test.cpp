@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real game saving its table under interruption and attack. Killed at
 // every file operation of the save (through a preloaded shim), with a second
 // SIGTERM or a file-size limit during the write, or at random instants over

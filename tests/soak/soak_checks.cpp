@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The soak's invariants, checked on the parsed state files.
 #include "tests/soak/soak_checks.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What must hold in every state the game writes beside a snapshot, and
 // across the snapshots of one run: the board's walls and cell values, the
 // score counters, the order of the high-score table.

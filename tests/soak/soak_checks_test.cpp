@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The soak's checks must flag each broken rule and pass a sound state:
 // a fresh board and a board in play, then one fault at a time.
 #include <gtest/gtest.h>

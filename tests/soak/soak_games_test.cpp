@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The soak: many games with seeded random key scripts, each through the real
 // vorblix headless with its own clock, every snapshot's state checked, and at
 // the end the exit code and the high-score file read back through the game's

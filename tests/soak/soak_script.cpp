@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The soak's script generator. It cannot see the game, so every phase is a
 // guess at what the game shows by then; when the guess is wrong the keys
 // land on another screen, which is part of the point. Unless the script is

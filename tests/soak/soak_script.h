@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random key scripts for the soak runs of the game: a seeded generator that
 // plays a few games blind (arrows held, drops, pauses, raw bytes, names typed,
 // the table answered) with snapshots at frequent ticks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The speaker as a player hears it: VORBLIX in a window on a private X
 // server, its sound captured by SDL's disk audio driver, blocks dropped until
 // one lands (the 55 Hz click) and a line of three vanishes (the 110 Hz

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding clicks in a capture of the speaker: a click is a run of non-zero
 // samples; its frequency is taken from the spacing of its sign changes.
 #include "tests/support/clicks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The speaker's clicks found in captured samples: each stretch of sound
 // between silences, its length and its frequency measured from the square
 // wave's sign changes.

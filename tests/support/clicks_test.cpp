@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The click finder on samples made by the speaker's own square wave, so
 // that what the capture test measures is known to be measured right.
 #include "tests/support/clicks.h"

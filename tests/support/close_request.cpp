@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/close_request.h"
 
 #include <X11/Xlib.h>

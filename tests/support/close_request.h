@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a window manager's close button sends a window: WM_DELETE_WINDOW, as
 // a client message through Xlib.
 #pragma once

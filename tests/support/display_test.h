@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A test on the test program's X server: skipped, with the reason, where
 // the server cannot start.
 #pragma once

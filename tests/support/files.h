@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files for the tests: fresh temporary folders (removed with all they hold
 // when the test is done with them), a file read or written whole, a
 // program copied where a test runs it, and what a folder holds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's files as the tests lay them out: the program copied into a
 // run's folder, and a stored table it never wrote.
 #pragma once

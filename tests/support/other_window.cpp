@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/other_window.h"
 
 #include <X11/Xlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window of the test's own on the test program's X server, to take the
 // focus away from a program's window: it has no keys of its own, so any key
 // it is sent does nothing (an X client such as xlogo ends on some keys).

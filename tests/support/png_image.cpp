@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/png_image.h"
 
 #include <png.h>

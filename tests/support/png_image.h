@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The layer's snapshots read back: 8-bit indexed PNG pictures.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Process handling for the tests, on fork and exec. Children ask the
 // kernel for SIGKILL when the test process goes away, so a failed or killed
 // test leaves nothing running behind it; pipes are close-on-exec, so a child

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Child processes for the tests, each with a bounded wait so that no test
 // can hang, and each killed if the test process dies first: the programs,
 // the helpers (xdotool, xwd, openbox) and a private X server.

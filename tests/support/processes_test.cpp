@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The children's environments and the bounded waits that every harness
 // stands on.
 #include "tests/support/processes.h"

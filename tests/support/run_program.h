@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs one of the project's executables as a user would, with a small
 // environment of its own, and collects what it left: exit code, standard
 // output and standard error. Headless runs take their keys from a script

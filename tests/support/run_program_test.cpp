@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program run to its end: what it wrote, how it ended, the environment it
 // had, and a run that cannot start reported as one.
 #include "tests/support/run_program.h"

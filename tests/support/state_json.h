@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small JSON reader for the state the game writes beside each snapshot
 // and for the golden runs' expectations: objects, arrays, strings without
 // escapes beyond \" and \\, integers, true, false, null.

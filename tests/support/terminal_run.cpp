@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pseudo-terminal runs. The child is killed with the test process (see
 // Spawn), so nothing outlives a failure.
 #include "tests/support/terminal_run.h"

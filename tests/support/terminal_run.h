@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program run on a pseudo-terminal of its own, as a user starts it from a
 // shell: its output read as it comes, the terminal's mode before and after,
 // what the output leaves set, and whatever it leaves behind.

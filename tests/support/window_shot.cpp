@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // xwd's dump: a header of big-endian 32-bit fields, the colour map (12
 // bytes an entry), then the pixels row by row, each 32 bits (the X server's
 // depth-24 visual) in the byte order the header names, the colours where

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Screenshots of a window, or of the whole screen, on the test program's X
 // server: xwd's dump read back as 0xRRGGBB pixels.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The private X server, and the user's actions on a window through xdotool.
 #include "tests/support/x_display.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The test program's private X server and what a user does to a window on
 // it: one server for the whole test program, the window found by its
 // title, the focus given, keys typed through xdotool (XTEST, like a real

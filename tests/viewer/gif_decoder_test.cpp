@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The GIF reader without file or display: pictures made by independent tools
 // decoded pixel for pixel, the order rows arrive in, and hand-assembled
 // streams for the damaged and unusual cases with the result each one ends in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // KW's whole run on a picture, headless, in a child process: the snapshot of
 // the screen shows the fixture as an independent decoder shows it, centred,
 // and damaged files end with their message and exit code 1.

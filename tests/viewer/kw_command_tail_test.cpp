@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command-line scan: what picture name a command tail becomes.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen mode and centring a picture size gets, and the bank shift a
 // VESA window's size and granularity give.
 #include <gtest/gtest.h>

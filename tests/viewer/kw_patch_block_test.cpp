@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The patch block as it stands in the program: each marker ends in "->:"
 // right before its byte, in one block with the DOS program's distances.
 #include <gtest/gtest.h>

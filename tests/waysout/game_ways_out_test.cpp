@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every way out of VORBLIX, at every screen: the script's close request
 // headless, and SIGINT, SIGTERM and the window's close button on a private
 // X server. Each run must end through the game's own ending (exit code 0,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every way out of KW: at the picture, at a message screen waiting for its
 // key, in the keyboard test and in the drain before the end. A close request
 // (signal, close button, the script's close) counts as Esc: 0 at the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program that stops calling the PC layer while the terminal is its
 // keyboard: it asks once whether a key is waiting (the terminal goes raw),
 // says so, then computes for ten seconds without a layer call, as a program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The layer's last resort: a second SIGINT or SIGTERM while the program is
 // stuck outside the layer ends it at once, by the signal, and the terminal
 // it had put in raw mode is still given back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The focus pause: while the page is hidden the PC stands still (no frame,
 // no fall, no sound), and goes on where it stood when the page is shown.
 // Headless chromium never hides a page by itself, so the test tells the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VORBLIX in the page, played the way a player plays it: the instructions
 // answered, a block moved, a pause, Esc, a drop, a name typed on the
 // high-score panel, the table and Esc again. The page's time of day is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every browser test needs: the site served on loopback, Debian's
 // chromium started through playwright-core (no browser of its own), and the
 // canvas read back as pixels.

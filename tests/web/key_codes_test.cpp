@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's key names to the PC's keys: every pattern and every listed
 // name at its edges, and the keys a PC keyboard does not have.
 #include "pc/web/key_codes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menu flow of the page, as menu/menu.sh runs it on the desktop: KW's
 // configured copy shows the menu picture at its mode's size, "1" starts
 // VORBLIX, "3" KW's keyboard test, the end of either brings the menu back,

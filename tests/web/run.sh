@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs one browser test file with node's test runner, or says why it cannot
 # run here and exits 77, which CTest counts as skipped: the tests need
 # node, Debian's chromium, playwright-core (npm ci in this folder), the web

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The speaker as the page schedules it: every change of the square wave's
 // frequency and of its gate is recorded from an instrumented Web Audio
 // context, with the audio-clock time it was placed at. The page's time of

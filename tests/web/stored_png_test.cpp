@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web build's own PNG writer, read back with libpng: the indices and
 // the palette must come out as the desktop's snapshot has them, for a
 // picture of one pixel and for one whose data spans several stored blocks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The probe's helpers on the test program's X server.
 #include "tests/window/probe_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The probe's tests on the test program's X server: the probe's
 // environment, its window, keys through xdotool, and another window to
 // take the focus away.

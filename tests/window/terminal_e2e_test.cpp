@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal as the keyboard while no window is open: standard input's
 // bytes become BIOS keys, end of input is Esc, and a real terminal is put
 // back in its own mode however the program ends.

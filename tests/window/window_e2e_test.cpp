@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window backend end to end: the probe program on a private X server,
 // keys sent the way a user's keyboard sends them (XTEST through xdotool),
 // and the window manager's close request.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window backend around the focus and beyond the keyboard: the PC
 // suspended while its window is left (clock, time of day, speaker, title),
 // keys held into the window, the speaker's volume, a gamepad through SDL's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small program on the window backend for the end-to-end tests; its exit
 // code says what reached it. Modes (the first argument):
 //   key     mode 13h, a tone, a keyboard handler, a wait: the first make code

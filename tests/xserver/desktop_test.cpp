@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The programs on a desktop, with openbox managing the windows as a
 // player's window manager does: the game stands still while another window
 // has the focus, Esc held from the game into the menu leaves the menu up,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Full screen in a real X server, the way KW shows a menu by default: on a
 // bare server (a kiosk) the window covers the screen by itself, under a
 // window manager the manager makes it do so; either way the picture is whole

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // KW and its eight configured copies in a real X server: the picture full
 // screen, centred in its mode as the headless snapshot has it, keys that the
 // copy ignores and the one it accepts, the exit code the same as a headless

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PCHOST_PACING_LOG in the window: the times of the retraces the game saw,
 // one a line, rising, no closer than 1/70 s while it plays; a file that cannot
 // be written is refused before the game starts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs recorded in a real window (PCHOST_RECORD) while xdotool plays them,
 // then replayed: headless, with the recording as the key script and its
 // start clock, and in a window with PCHOST_PLAY. A replay is the same run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // F12 in the window: a PNG of the picture on the screen, indexed like the
 // headless snapshots, under a name of its time, and not a key of the
 // program's (the game's instructions, which end on any key byte, stay).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VORBLIX in a real X server, played the way a player plays it: the
 // instructions answered, a block moved, a pause, Esc, a name typed on the
 // high-score panel, the table and Esc again. Each screen is compared with a

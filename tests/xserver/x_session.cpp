@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The X server harness of the real-program tests, on the support library's
 // server and windows: openbox started beside the server where a desktop is
 // wanted, and the comparisons of screenshots with headless snapshots.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real programs on the test program's X server, compared with headless
 // runs: the server, with openbox on it for a desktop, the programs started
 // in a window, the game's way out, and screenshots compared with headless

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The falling block's edge cases: where a block starts, walls, reversal,
 // the drop's rounding, landing between columns and the end of a game in the
 // entry row.

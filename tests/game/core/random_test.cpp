@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared generator's worked examples: the sequence every consumer of
 // random numbers depends on.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Matching, cascades and scoring, board by board: each case is a well drawn
 // as it stands when a block has just come to rest, run frame by frame until
 // the board is at rest again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small fixture for board tests: a 7 x 12 well drawn as rows of digits
 // standing on the floor ('.' empty, '1'..'9' a colour), set up as the main
 // program sets up a game.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour schemes: scheme seed 2's base colours and ramps as worked out
 // by hand, the fixed entry 44, and the generator left seeded from the clock.
 #include <gtest/gtest.h>

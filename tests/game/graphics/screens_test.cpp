@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The score panel's counter and the brick frames: pending points move in
 // steps of 5, only changed digits are redrawn, and the frames stand where
 // the screen layout puts them.

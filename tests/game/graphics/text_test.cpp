@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The embedded font and text drawing: the blob's layout, the glyph lookup
 // with its hollow-box fallback, pen advances (spaces, backspace arrows), the
 // shade clamping, and the number formatter.

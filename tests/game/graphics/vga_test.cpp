@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame and palette primitives: the ramp's truncation and clamping, the
 // 16-bit frame offsets that wrap, and the opaque sprite with its offset.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard handler and its key table, fed byte by byte as the keyboard
 // controller delivers them, and its place in the program's exit chain.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command-line switches: which words set which letter.
 #include <gtest/gtest.h>
 

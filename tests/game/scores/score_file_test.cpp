@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The high-score file: its name beside the program, the 1,020-byte format,
 // and what loading and saving do with missing, short, long, garbled,
 // read-only and unwritable files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table in memory: which scores enter and where, and the geometry of a
 // table row (score position, dot leaders, how much of a long name is drawn).
 #include <gtest/gtest.h>

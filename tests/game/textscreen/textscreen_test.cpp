@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text buffer's writers and the exit screen's cells.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key scripts: the file that may be one, the language's times, the timeline
 // of single presses and releases that tap and type give, and the errors
 // with their line numbers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless backend's virtual time: the retrace every 1/70 s lasting
 // 1 ms, the waits that jump to the edge they wait for, key waits that jump
 // to the next scripted event, and the endings of a run with nothing left.

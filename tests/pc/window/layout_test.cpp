@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shown picture's geometry: the 4:3 shape, letterboxing and the sharp
 // whole-number stage before the smooth stretch.
 #include "pc/window/layout.h"

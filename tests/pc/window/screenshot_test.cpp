@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The name of a screenshot the window saves: the prefix, the local time,
 // and a number for a second picture within the same second.
 #include "pc/window/screenshot.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The speaker's square wave: its half periods, its phase across buffers, its silences.
 #include <gtest/gtest.h>
 

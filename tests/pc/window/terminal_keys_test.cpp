@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Terminal bytes and escape sequences as keys.
 #include "pc/window/terminal_keys.h"
 

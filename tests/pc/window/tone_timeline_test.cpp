@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The speaker's time line: a tone lasts as long as the program kept it on,
 // to the sample, however the device's buffers cut the time.
 #include "pc/window/tone_timeline.h"
