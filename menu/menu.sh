@@ -52,19 +52,42 @@ show() {
 
 # Runs the game as the menu was shown, so that the picture does not jump from
 # full screen to a window between the two: KW's own default is full screen,
-# the game's a window.
-# A choice of the user's, PCHOST_FULLSCREEN or the line that Alt+Enter
-# leaves in the settings file, already holds for both and stays theirs.
+# the game's a window. A choice that holds for the game (PCHOST_FULLSCREEN,
+# or the line that Alt+Enter leaves in the settings file before any section
+# or under [VORBLIX]) stays the player's; otherwise the game gets KW's: a
+# line under [KW], or full screen.
 play() {
   case ${XDG_CONFIG_HOME:-} in
     /*) settings=$XDG_CONFIG_HOME/vorblix/pchost.conf ;;
     *) settings=${HOME:-}/.config/vorblix/pchost.conf ;;  # unset, empty or relative
   esac
-  if [ -n "${PCHOST_FULLSCREEN+set}" ] ||
-    { [ -f "$settings" ] && grep -q '^[[:space:]]*PCHOST_FULLSCREEN[[:space:]]*=' "$settings"; }; then
+  if [ -n "${PCHOST_FULLSCREEN+set}" ]; then
+    "$bin/vorblix" "$@"
+    return
+  fi
+  shown=1
+  if [ -f "$settings" ]; then
+    # The settings file's sections are matched without regard to case, with
+    # blanks allowed inside the brackets; of two lines the last counts. A
+    # file that cannot be read is the game's to refuse.
+    shown=$(awk '
+      { line = $0; gsub(/^[[:space:]]+|[[:space:]]+$/, "", line) }
+      line ~ /^\[.*\]$/ {
+        section = toupper(substr(line, 2, length(line) - 2))
+        gsub(/^[[:space:]]+|[[:space:]]+$/, "", section)
+        next
+      }
+      line ~ /^PCHOST_FULLSCREEN[[:space:]]*=/ {
+        value = line; sub(/^[^=]*=[[:space:]]*/, "", value)
+        if (section == "" || section == "VORBLIX") own = 1
+        else if (section == "KW") kw = value
+      }
+      END { print own ? "own" : (kw != "" ? kw : 1) }' "$settings" 2>/dev/null) || shown=1
+  fi
+  if [ "$shown" = own ]; then
     "$bin/vorblix" "$@"
   else
-    PCHOST_FULLSCREEN=1 "$bin/vorblix" "$@"
+    PCHOST_FULLSCREEN=$shown "$bin/vorblix" "$@"
   fi
 }
 

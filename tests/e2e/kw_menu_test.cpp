@@ -156,6 +156,20 @@ TEST(KwMenu, TheGameOpensInTheMenusDisplayMode) {
         .settings_file = "cfg/vorblix/pchost.conf",
         .settings = "PCHOST_FULLSCREEN=1\n"},
        "unset\n"},
+      // A section holds for one program: the game's own choice is the game's,
+      // KW's choice is the one the menu was shown with.
+      {"the game's section",
+       {.settings_file = ".config/vorblix/pchost.conf",
+        .settings = "[KW]\nPCHOST_FULLSCREEN=1\n[ vorblix ]\nPCHOST_FULLSCREEN=0\n"},
+       "unset\n"},
+      {"KW's section alone: a window",
+       {.settings_file = ".config/vorblix/pchost.conf",
+        .settings = "PCHOST_SCALE=2\n[kw]\nPCHOST_FULLSCREEN=0\n"},
+       "0\n"},
+      {"KW's section alone: full screen, the last line",
+       {.settings_file = ".config/vorblix/pchost.conf",
+        .settings = "[KW]\nPCHOST_FULLSCREEN = 0\nPCHOST_FULLSCREEN = 1\n"},
+       "1\n"},
   };
   for (const Case& c : cases) {
     const auto run = RunMenu("1", "2\nEsc\n", "", c.how);
