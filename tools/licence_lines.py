@@ -24,8 +24,10 @@ LOOK = 400
 def comment_of(path):
     """The comment form of a source file, or None for what is no source."""
     name = os.path.basename(path)
-    if path.endswith((".cpp", ".h", ".js", ".mjs", ".css")):
+    if path.endswith((".cpp", ".h", ".js", ".mjs")):
         return "// {}"
+    if path.endswith(".css"):
+        return "/* {} */"  # CSS has no line comment: "//" would void the first rule
     if path.endswith((".sh", ".py", ".cmake")) or name in ("CMakeLists.txt", "Makefile"):
         return "# {}"
     if path.startswith(".ci/") or name == "vorblix-menu.in":
