@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pc/backend.h"
 #include "pc/dos.h"
 #include "pc/headless/key_script.h"
 #include "pc/host.h"
@@ -130,8 +131,10 @@ void StartRecording() {
   // What a replay must give the same way: the program (its file name names
   // the game's score file), its parameters and the adapter; then the time
   // of day the clock-seeded game started from.
-  g_recording.pending = "# recorded in a window: program " + QuotedValue(BaseName(ProgramPath())) +
-                        ", parameters " + QuotedValue(CommandTail()) + ", PCHOST_ADAPTER=vga\n";
+  const bool page = std::string_view(ActiveBackend().name) == "web";
+  g_recording.pending = std::string("# recorded in ") + (page ? "a page" : "a window") +
+                        ": program " + QuotedValue(BaseName(ProgramPath())) + ", parameters " +
+                        QuotedValue(CommandTail()) + ", PCHOST_ADAPTER=vga\n";
   g_recording.pending += std::string(kClockLine) + ClockText(DayStart()) + "\n";
   FlushRecording();
 }

@@ -421,9 +421,9 @@ void ReadSettings(std::string_view program) {
             },
             ""},
            &s);
-  // A recording is made and played on the window's real clock; headless
-  // plays a recording as the key script it is (PCHOST_KEYS).
-  if (s.video != "window") {
+  // A recording is made and played on the real clock of the window or the
+  // page; headless plays a recording as the key script it is (PCHOST_KEYS).
+  if (s.video != "window" && s.video != kDisplayVideo) {
     if (!s.record_path.empty()) RefuseSetting("PCHOST_RECORD: only the window records");
     if (!s.play_path.empty()) {
       RefuseSetting("PCHOST_PLAY: only the window plays; headless, give it as PCHOST_KEYS");

@@ -5,6 +5,11 @@
 // typematic, the speaker on Web Audio, and the program's folder kept in the
 // browser's storage. The program runs on the page's one thread: every wait
 // hands the thread back to the browser (Asyncify) until its time or a key.
+//
+// The program's clock is the real-time clock of pc/real_time.h, as in the
+// window: it moves in the waits, as far as the page's has come, and keys
+// reach the program at the retraces, so a page's run is the headless run of
+// the same keys (PCHOST_RECORD writes them down; PCHOST_PLAY plays them).
 #include "pc/web/web_backend.h"
 
 #include <emscripten.h>
@@ -25,6 +30,9 @@
 #include "pc/keyboard.h"
 #include "pc/keys.h"
 #include "pc/pc_time.h"
+#include "pc/playback.h"
+#include "pc/real_time.h"
+#include "pc/recording.h"
 #include "pc/settings.h"
 #include "pc/text_screen.h"
 #include "pc/video.h"
@@ -51,23 +59,20 @@ namespace {
 
 // The longest piece of a wait: a wait without end still looks at the page's
 // state now and then (a close, a visibility change missed).
-constexpr double kLongestWaitMs = 250;
+constexpr uint64_t kLongestWaitNs = 250'000'000;
 // A program busy this long without waiting gives the page a turn, so that it
 // still paints and takes keys (a big picture being decoded).
 constexpr double kLongestBusyMs = 50;
 
-struct InputEvent {
-  detail::Key key;  // kNoKey: every held key goes up (the page lost the focus)
-  bool down;
-};
-
 struct BackendState {
   double start_ms = 0;
-  double paused_ms = 0;      // the PC's time lost to pauses so far
-  double paused_since = -1;  // when the running pause began; -1: running
+  detail::RealTimeClock clock;  // the program's time
+  double paused_ms = 0;         // the page's time lost to pauses so far
+  double paused_since = -1;     // when the running pause began; -1: running
+  uint64_t paused_at = 0;       // the host time that stands while paused
+  bool hidden = false;          // the page is hidden and the PC is to pause
+  uint64_t dropped_ns = 0;      // host time the program never saw (real_time.h's ExcessLag)
   double last_yield_ms = 0;
-  std::array<InputEvent, 256> queue{};
-  uint32_t queue_head = 0, queue_tail = 0;
   bool held[detail::kKeyCount] = {};
   detail::KeyRepeat repeat;
   bool swallow_enter = false;  // the Enter of Alt+Enter: its release is not the program's either
@@ -88,75 +93,74 @@ double WallMs() {
   return emscripten_get_now();
 }
 
-uint64_t Now() {
-  const double wall = g_state.paused_since >= 0 ? g_state.paused_since : WallMs();
-  const double ms = wall - g_state.start_ms - g_state.paused_ms;
-  return ms <= 0 ? 0 : static_cast<uint64_t>(ms * 1e6);
-}
-
-void Queue(detail::Key key, bool down) {
-  if (g_state.queue_head - g_state.queue_tail >= g_state.queue.size())
-    return;  // a full buffer drops it
-  g_state.queue[g_state.queue_head++ % g_state.queue.size()] = {key, down};
-  pc_web_wake();
-}
-
-bool ReleaseHeldKeys() {
-  g_state.repeat.key = -1;
-  g_state.swallow_enter = false;
-  bool any = false;
-  for (detail::Key key = 0; key < detail::kKeyCount; ++key) {
-    if (!g_state.held[key]) continue;
-    g_state.held[key] = false;
-    detail::DeliverKey(key, false);
-    any = true;
-  }
-  return any;
-}
-
-// A key event as the PC sees it: a release of a key it never saw go down
-// (held when the page opened or got the focus) gives nothing.
-bool DeliverEvent(const InputEvent& event, uint64_t now) {
-  if (event.key == detail::kNoKey) return ReleaseHeldKeys();
-  if (!event.down && !g_state.held[event.key]) return false;
-  g_state.held[event.key] = event.down;
-  if (event.down) {
-    detail::RepeatPressed(&g_state.repeat, event.key, now);
-  } else {
-    detail::RepeatReleased(&g_state.repeat, event.key);
-  }
-  detail::DeliverKey(event.key, event.down);
-  return true;
-}
-
-// Everything that arrived, and a due repeat; true when the program got any.
-bool TakeInput(uint64_t now) {
-  bool delivered = false;
-  while (g_state.queue_tail != g_state.queue_head) {
-    delivered |= DeliverEvent(g_state.queue[g_state.queue_tail++ % g_state.queue.size()], now);
-  }
-  const detail::Key repeated = detail::RepeatDue(&g_state.repeat, now);
-  if (repeated >= 0) {
-    detail::DeliverKey(repeated, true);
-    delivered = true;
-  }
-  return delivered;
-}
-
 bool Paused() {
   return g_state.paused_since >= 0;
 }
 
-void SetHidden(bool hidden) {
-  if (!detail::GetSettings().focus_pause || hidden == Paused()) return;
-  if (hidden) {
+// The page's time on the PC's scale, pauses and what the program never saw
+// left out: what the program's clock follows.
+uint64_t HostNow() {
+  if (Paused()) return g_state.paused_at;
+  const double ms = WallMs() - g_state.start_ms - g_state.paused_ms;
+  const uint64_t ns = ms <= 0 ? 0 : static_cast<uint64_t>(ms * 1e6);
+  return ns > g_state.dropped_ns ? ns - g_state.dropped_ns : 0;
+}
+
+uint64_t Now() {
+  return g_state.clock.now;
+}
+
+void ReleaseHeldKeys() {
+  g_state.repeat.key = -1;
+  g_state.swallow_enter = false;
+  for (detail::Key key = 0; key < detail::kKeyCount; ++key) {
+    if (!g_state.held[key]) continue;
+    g_state.held[key] = false;
+    detail::HoldKey(key, false);
+  }
+}
+
+// A key event as the PC sees it, held for the program's next retrace: a
+// release of a key it never saw go down (held when the page opened or got
+// the focus) gives nothing.
+void HoldEvent(detail::Key key, bool down) {
+  if (!down && !g_state.held[key]) return;
+  g_state.held[key] = down;
+  if (down) {
+    detail::RepeatPressed(&g_state.repeat, key, HostNow());
+  } else {
+    detail::RepeatReleased(&g_state.repeat, key);
+  }
+  detail::HoldKey(key, down);
+}
+
+void SendDueRepeat(uint64_t now) {
+  const detail::Key repeated = detail::RepeatDue(&g_state.repeat, now);
+  if (repeated >= 0) detail::HoldKey(repeated, true);
+}
+
+// Pauses or resumes the PC as the page was hidden or shown. Input held for
+// the program still reaches it (the keys let go with the page): the PC
+// stops only after the retrace that delivers it.
+void FollowPage() {
+  const bool pause = g_state.hidden && !detail::InputHeld();
+  if (pause == Paused()) return;
+  if (pause) {
+    g_state.paused_at = HostNow();
     g_state.paused_since = WallMs();
-    Queue(detail::kNoKey, false);
   } else {
     g_state.paused_ms += WallMs() - g_state.paused_since;
     g_state.paused_since = -1;
   }
-  pc_web_speaker_pause(hidden ? 1 : 0);
+  pc_web_speaker_pause(pause ? 1 : 0);
+}
+
+void SetHidden(bool hidden) {
+  hidden = hidden && detail::GetSettings().focus_pause;
+  if (hidden == g_state.hidden) return;
+  g_state.hidden = hidden;
+  if (hidden) ReleaseHeldKeys();
+  FollowPage();
   pc_web_wake();
 }
 
@@ -185,12 +189,14 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* event, void*) {
     g_state.swallow_enter = false;
     return EM_TRUE;
   }
-  Queue(key, down);
+  HoldEvent(key, down);
+  pc_web_wake();
   return taken;
 }
 
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
-  Queue(detail::kNoKey, false);
+  ReleaseHeldKeys();
+  pc_web_wake();
   return EM_FALSE;
 }
 
@@ -245,14 +251,14 @@ void ShowPicture(const detail::Picture& picture) {
 
 void Show() {
   if (Paused()) return;  // nobody sees it; shown when the page comes back
-  const uint64_t start = Now();
+  const uint64_t start = HostNow();
   const detail::Picture picture = detail::VisiblePicture();
   if (picture.width == 0) {
     ShowText();
   } else {
     ShowPicture(picture);
   }
-  g_state.presented_at = Now();
+  g_state.presented_at = HostNow();
   g_state.present_cost = g_state.presented_at - start;
   g_state.presented_retrace = detail::RetraceAt(g_state.presented_at);
 }
@@ -265,6 +271,10 @@ void Wait(double milliseconds) {
 bool Open() {
   g_state.start_ms = WallMs();
   g_state.last_yield_ms = g_state.start_ms;
+  // The files come first: a refused one ends the program before anything
+  // shows. The recording's head takes the time of day at the start.
+  detail::StartPlayback();
+  detail::StartRecording();
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKey);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnBlur);
@@ -283,29 +293,32 @@ bool Open() {
 }
 
 void Sleep(uint64_t deadline, bool wake_on_input) {
+  g_state.dropped_ns += detail::ExcessLag(g_state.clock, HostNow());
   for (;;) {
-    uint64_t now = Now();
-    const bool delivered = TakeInput(now);
-    if (delivered && wake_on_input) return;
-    if (detail::CloseRequested()) return;
-    now = Now();
-    if (now >= deadline) return;
+    // The clock first, to where the page is, with what was held before;
+    // the keys that come meanwhile are held by the page's callbacks for the
+    // retrace after.
+    const uint64_t now = HostNow();
+    const bool over = detail::RunClock(&g_state.clock, now, deadline, wake_on_input);
+    SendDueRepeat(now);
+    FollowPage();
+    if (over || detail::CloseRequested()) return;
     if (Paused()) {
-      Wait(kLongestWaitMs);  // woken when the page is shown again
+      Wait(static_cast<double>(kLongestWaitNs) / 1e6);  // woken when the page is shown again
       continue;
     }
-    const uint64_t until = std::min(deadline, detail::RepeatDeadline(g_state.repeat));
+    const uint64_t until =
+        std::min({detail::NextClockStep(g_state.clock, deadline), now + kLongestWaitNs,
+                  std::max(detail::RepeatDeadline(g_state.repeat), now)});
     // Rounded up: a wait that ends early would only come round again.
     const double ms = until <= now ? 0 : std::ceil(static_cast<double>(until - now) / 1e6);
-    Wait(std::min(ms, kLongestWaitMs));
+    Wait(ms);
   }
 }
 
 void Poll() {
-  const uint64_t now = Now();
-  if (g_state.queue_tail != g_state.queue_head || detail::RepeatDeadline(g_state.repeat) <= now) {
-    TakeInput(now);
-  }
+  const uint64_t now = HostNow();
+  SendDueRepeat(now);
   // A busy program still shows its progress once a retrace, unless showing
   // costs so much that it would take more than a fifth of its time.
   if (detail::RetraceAt(now) != g_state.presented_retrace &&
@@ -326,6 +339,7 @@ void Tone(unsigned hertz) {
 }
 
 void Close() {
+  detail::StopRecording();
   pc_web_tone(0, static_cast<double>(Now()) / 1e9);
   // The page keeps showing the screen the program left (its exit screen).
   Show();
