@@ -7,6 +7,9 @@
 // The address sets what makes sense in a page: ?volume=0..100,
 // ?fullscreen=1 (full screen from the first key or click, as browsers only
 // allow it then), ?focus_pause=0; ?run=vorblix starts the game alone.
+// ?record=1 records each program's run and offers the recordings for
+// download when the page ends; ?play=NAME plays the recording NAME, served
+// beside the page, in the first run of the program it was recorded from.
 (function () {
   'use strict';
 
@@ -15,6 +18,7 @@
   var ended = document.getElementById('ended');
   var endedText = document.getElementById('ended-text');
   var again = document.getElementById('again');
+  var recordingsList = document.getElementById('recordings');
   var keys = document.getElementById('keys');
   var soundButton = document.getElementById('sound');
   var fullscreenButton = document.getElementById('fullscreen');
@@ -34,6 +38,92 @@
    ['focus_pause', 'PCHOST_FOCUS_PAUSE']].forEach(function (pair) {
     if (address.has(pair[0])) environment[pair[1]] = address.get(pair[0]);
   });
+
+  // Where a run's recording lies in its file system (a fresh one each run,
+  // outside the folder kept in the browser's storage).
+  var RECORDINGS = '/recordings';
+  var recording = address.get('record') === '1';
+  var recordings = [];  // this start's, {name, url}, offered at the end
+  var playing = null;   // {name, text, program}, until the run that plays it
+
+  // A value the page did not make, shown as the layer shows one: quoted,
+  // its bytes outside printable ASCII as \xHH, at most 80 of them.
+  function quotedValue(value) {
+    var bytes = new TextEncoder().encode(value);
+    var out = '"';
+    for (var i = 0; i < Math.min(bytes.length, 80); ++i) {
+      var byte = bytes[i];
+      out += byte < 0x20 || byte >= 0x7f ?
+          '\\x' + (byte < 16 ? '0' : '') + byte.toString(16).toUpperCase() :
+          String.fromCharCode(byte);
+    }
+    return out + (bytes.length > 80 ? '...' : '') + '"';
+  }
+
+  // A recording is fetched from beside the page only by a plain file name:
+  // no folder, no way up, no other origin.
+  function plainFileName(name) {
+    return /^[A-Za-z0-9_][A-Za-z0-9._-]*$/.test(name) && name.indexOf('..') < 0;
+  }
+
+  // The recording ?play= names, and the program its head names (any run's
+  // first program when it names none).
+  function loadPlayed(name) {
+    if (!plainFileName(name)) {
+      return Promise.reject(new Error('?play=' + quotedValue(name) +
+          ' is not the plain file name of a recording beside the page'));
+    }
+    return fetch(name).then(function (response) {
+      if (!response.ok) throw new Error(name + ': ' + response.status);
+      return response.arrayBuffer();
+    }).then(function (data) {
+      var text = new Uint8Array(data);
+      var head = /^# recorded in [^\n]*: program "([^"\n]*)"/m.exec(new TextDecoder().decode(text));
+      var program = null;
+      if (head) {
+        program = Object.keys(PROGRAMS).find(function (key) {
+          return PROGRAMS[key].path.split('/').pop() === head[1];
+        });
+        if (!program) {
+          throw new Error(name + ' is a recording of ' + quotedValue(head[1]) +
+              ', which this page does not run');
+        }
+      }
+      playing = {name: name, text: text, program: program};
+    });
+  }
+
+  // The download's name: the program and the time its run started.
+  function recordingName(program, started) {
+    var two = function (n) {
+      return (n < 10 ? '0' : '') + n;
+    };
+    var name = program + '-' + started.getFullYear() + two(started.getMonth() + 1) +
+        two(started.getDate()) + '-' + two(started.getHours()) + two(started.getMinutes()) +
+        two(started.getSeconds());
+    var taken = function (candidate) {
+      return recordings.some(function (r) {
+        return r.name === candidate + '.keys';
+      });
+    };
+    var unique = name;
+    for (var n = 2; taken(unique); ++n) unique = name + '-' + n;
+    return unique + '.keys';
+  }
+
+  // What the run recorded, kept for the end: its download's name, or ''.
+  function keepRecording(module, program, started) {
+    var text;
+    try {
+      text = module.FS.readFile(RECORDINGS + '/run.keys');
+    } catch (error) {
+      return '';  // refused, or the program never started
+    }
+    if (text.length === 0) return '';
+    var name = recordingName(program, started);
+    recordings.push({name: name, url: URL.createObjectURL(new Blob([text], {type: 'text/plain'}))});
+    return name;
+  }
 
   var pictures = {};
   function loadPicture(name) {
@@ -62,15 +152,24 @@
     var program = PROGRAMS[name];
     keys.textContent = KEYS[program.keys];
     document.body.dataset.program = name;
+    var played = null;
+    if (playing && (playing.program === null || playing.program === name)) {
+      played = playing;
+      playing = null;
+    }
     return Promise.all(picturesNeeded.map(loadPicture)).then(function () {
       return new Promise(function (resolve) {
         var output = '';
         var finished = false;
+        var started = new Date();
+        var module = null;
         var finish = function (result) {
           if (finished) return;
           finished = true;
           result.output = output;
-          window.pcRuns.push({program: name, args: args, code: result.code, output: output});
+          var kept = recording && module ? keepRecording(module, name, started) : '';
+          window.pcRuns.push(
+              {program: name, args: args, code: result.code, output: output, recording: kept});
           resolve(result);
         };
         window[program.factory]({
@@ -87,7 +186,8 @@
             output += text + '\n';
             console.warn(name + ': ' + text);
           },
-          preRun: [function (module) {
+          preRun: [function (instance) {
+            module = instance;
             var FS = module.FS;
             FS.symlink(program.path, '/proc/self/exe');
             FS.mkdir('/pictures');
@@ -97,6 +197,12 @@
             FS.mkdirTree(program.path.substring(0, program.path.lastIndexOf('/')));
             FS.chdir(picturesNeeded.length ? '/pictures' : '/dos');
             Object.assign(module.ENV, environment);
+            FS.mkdir(RECORDINGS);
+            if (recording) module.ENV.PCHOST_RECORD = RECORDINGS + '/run.keys';
+            if (played) {
+              FS.writeFile(RECORDINGS + '/' + played.name, played.text);
+              module.ENV.PCHOST_PLAY = RECORDINGS + '/' + played.name;
+            }
           }],
           onScreen: function (kind, width, height) {
             canvas.dataset.width = width;
@@ -127,6 +233,15 @@
   function end(text) {
     document.body.dataset.program = '';
     endedText.textContent = text;
+    recordingsList.replaceChildren();
+    recordings.forEach(function (kept) {
+      var link = document.createElement('a');
+      link.href = kept.url;
+      link.download = kept.name;
+      link.textContent = kept.name;
+      recordingsList.append(recordingsList.childElementCount ? ' \u00b7 ' : 'Recorded: ', link);
+    });
+    recordingsList.hidden = recordings.length === 0;
     ended.hidden = false;
     again.focus();
   }
@@ -171,7 +286,13 @@
 
   function start() {
     ended.hidden = true;
-    (address.get('run') === 'vorblix' ? gameAlone : menu)().catch(function (error) {
+    recordings.forEach(function (kept) {
+      URL.revokeObjectURL(kept.url);
+    });
+    recordings = [];
+    var flow = address.get('run') === 'vorblix' ? gameAlone : menu;
+    var ready = address.has('play') ? loadPlayed(address.get('play')) : Promise.resolve();
+    ready.then(flow).catch(function (error) {
       end('The page could not start: ' + error.message);
     });
   }

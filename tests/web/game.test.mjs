@@ -13,19 +13,9 @@ import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {
   SITE, canvasPixels, canvasUntil, compareWithSnap, freezeTimeOfDay, freshProfile,
-  headlessGame, openBrowser, readIndexedPng, removeProfile, serve, storeFile, thawTimeOfDay,
+  headlessGame, openBrowser, readIndexedPng, removeProfile, serve, storeFile, tableOfMinusOnes,
+  thawTimeOfDay,
 } from './harness.mjs';
-
-// Twelve entries of nonsense names and -1 points: the 0 points of a game
-// ended at once then ask for a name.
-function tableOfMinusOnes() {
-  const file = [];
-  for (let i = 0; i < 12; ++i) {
-    for (let p = 0; p < 81; ++p) file.push((i * 131 + p * 7 + 3) & 0xff);
-    file.push(0xff, 0xff, 0xff, 0xff);
-  }
-  return Buffer.from(file);
-}
 
 // The headless runs: the first plays as the test does in the page, the
 // second (the same folder, so the first one's table) only enters BOB.

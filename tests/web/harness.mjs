@@ -17,10 +17,15 @@ const TYPES = {
   '.gif': 'image/gif',
 };
 
-// A static server for one folder on 127.0.0.1, a free port.
-export async function serve(folder) {
+// A static server for one folder on 127.0.0.1, a free port; `beside` maps
+// a few more names to their bytes (files a test serves beside the site).
+export async function serve(folder, beside = {}) {
   const server = createServer(async (request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    if (Object.hasOwn(beside, name.slice(1))) {
+      response.writeHead(200, {'content-type': 'text/plain'}).end(beside[name.slice(1)]);
+      return;
+    }
     if (name === '/blank') {
       // A page of the site's origin that starts no program.
       response.writeHead(200, {'content-type': 'text/html'}).end('<!DOCTYPE html><title>blank</title>');
@@ -82,10 +87,10 @@ export async function removeProfile(folder) {
   await rm(folder, {recursive: true, force: true});
 }
 
-// The site served and a browser on a fresh profile, both closed (and the
-// profile removed) when the test t ends.
-export async function openSite(t) {
-  const site = await serve(SITE);
+// The site served (with the files `beside` it, see serve) and a browser on
+// a fresh profile, both closed (and the profile removed) when the test t ends.
+export async function openSite(t, beside = {}) {
+  const site = await serve(SITE, beside);
   const profile = await freshProfile();
   const browser = await openBrowser(profile);
   t.after(async () => {
@@ -271,11 +276,23 @@ export async function headlessGame(table, runs) {
         PCHOST_KEYS: path.join(dir, `play${index}.keys`),
         PCHOST_SNAPSHOT: path.join(dir, `run${index}-`),
         PCHOST_CLOCK: run.clock,
+        ...run.env,
       },
     });
     if (done.status !== 0) throw new Error(`headless run ${index}: ${done.status} ${done.stderr}`);
   }
   return dir;
+}
+
+// Twelve entries of nonsense names and -1 points: the 0 points of a game
+// ended at once then ask for a name.
+export function tableOfMinusOnes() {
+  const file = [];
+  for (let i = 0; i < 12; ++i) {
+    for (let p = 0; p < 81; ++p) file.push((i * 131 + p * 7 + 3) & 0xff);
+    file.push(0xff, 0xff, 0xff, 0xff);
+  }
+  return Buffer.from(file);
 }
 
 // Puts a file into the browser's storage of the programs' folder, as the
@@ -304,6 +321,33 @@ export async function storeFile(page, url, folder, name, bytes) {
         };
       }),
       {folder, name, bytes: [...bytes]});
+}
+
+// A file of the programs' folder as the browser's storage keeps it (see
+// storeFile), read on a page of the site's origin: its bytes, or null.
+export async function storedFile(page, folder, name) {
+  const bytes = await page.evaluate(
+      ({folder, name}) => new Promise((resolve, reject) => {
+        const open = indexedDB.open(folder);
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const database = open.result;
+          if (!database.objectStoreNames.contains('FILE_DATA')) {
+            database.close();
+            resolve(null);
+            return;
+          }
+          const get = database.transaction(['FILE_DATA']).objectStore('FILE_DATA')
+              .get(folder + '/' + name);
+          get.onsuccess = () => {
+            database.close();
+            resolve(get.result ? [...get.result.contents] : null);
+          };
+          get.onerror = () => reject(get.error);
+        };
+      }),
+      {folder, name});
+  return bytes && Buffer.from(bytes);
 }
 
 // KW's configured copy `program` of the desktop build, headless in the
@@ -336,6 +380,18 @@ export async function tap(page, key, ms = 250) {
   await page.keyboard.down(key);
   await page.waitForTimeout(ms);
   await page.keyboard.up(key);
+}
+
+// A game started from the menu: past the instructions, then Esc ends the
+// game (0 points enter no table of "Empty" entries) and Esc on the table
+// ends the program.
+export async function endGameAtOnce(page) {
+  await page.waitForTimeout(500);
+  await tap(page, 'Space');
+  await page.waitForTimeout(500);
+  await tap(page, 'Escape');
+  await page.waitForTimeout(1000);
+  await tap(page, 'Escape');
 }
 
 // The top row of what stands in the pixel column x of the well (-1: none).

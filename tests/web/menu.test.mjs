@@ -8,7 +8,8 @@ import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import {
-  canvasUntil, compareWithSnap, headlessKw, openSite, readIndexedPng, removeProfile, runsDone, tap,
+  canvasUntil, compareWithSnap, endGameAtOnce, headlessKw, openSite, readIndexedPng, removeProfile,
+  runsDone, tap,
 } from './harness.mjs';
 
 test('the menu starts the game, comes back after it and ends on Esc', async (t) => {
@@ -32,14 +33,7 @@ test('the menu starts the game, comes back after it and ends on Esc', async (t) 
   assert.deepEqual([runs[0].program, runs[0].code], ['kw3', 1]);
   assert.equal(await page.getAttribute('body', 'data-program'), 'vorblix');
   assert.ok((await canvasUntil(page, (shot) => shot.width === 320 && !showsMenu(shot))).seen);
-  // Past the instructions, then Esc ends the game (0 points enter no table
-  // of "Empty" entries) and Esc on the table ends the program.
-  await page.waitForTimeout(500);
-  await tap(page, 'Space');
-  await page.waitForTimeout(500);
-  await tap(page, 'Escape');
-  await page.waitForTimeout(1000);
-  await tap(page, 'Escape');
+  await endGameAtOnce(page);
   runs = await runsDone(page, 2);
   assert.deepEqual([runs[1].program, runs[1].code], ['vorblix', 0]);
   assert.ok((await canvasUntil(page, showsMenu)).seen, 'the menu again after the game');
