@@ -117,13 +117,17 @@ test('VORBLIX in the page plays as headless and keeps its table', async (t) => {
   const secondTable = await readIndexedPng(path.join(reference, 'run1-table.png'));
   const site = await serve(SITE);
   const profile = await freshProfile();
+  // Whichever browser is open when an assertion fails is closed here, or
+  // node would wait for it until CTest's timeout.
+  let browser = null;
   t.after(async () => {
+    if (browser) await browser.close().catch(() => {});
     site.close();
     await removeProfile(profile);
     await removeProfile(reference);
   });
 
-  let browser = await openBrowser(profile);
+  browser = await openBrowser(profile);
   await freezeTimeOfDay(browser, FROZEN);
   let page = browser.pages()[0];
   await storeFile(page, site.url, '/dos', 'VORBLIX.HIS', tableOfMinusOnes());
