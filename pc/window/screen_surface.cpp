@@ -54,6 +54,12 @@ struct SurfaceState {
   // Touches a new surface's pages while the program goes on (see WarmSurface).
   Helper warming;
   bool black_behind = false;  // the window system fills the window black where nothing is drawn
+  // With black_behind: whether the bars around the picture are black in the
+  // window. They are when the window was cleared at the start; a resize may
+  // leave the old picture's pixels where the new bars are (the server keeps
+  // what it can), so after one the bars are drawn and sent once.
+  bool bars_black = false;
+  Size sent_size{0, 0};  // the surface size the window last got a picture for
   Size picture_size{0, 0};
   std::vector<uint8_t> shown;  // the pixels last drawn
   uint8_t shown_palette[768] = {};
@@ -253,6 +259,10 @@ void PresentDirect(const uint8_t* pixels, const uint8_t* palette, Rect changed, 
     g_surface.columns = Taps(g_surface.picture_size.width, stage.width, g_surface.target.width);
     g_surface.rows = Taps(g_surface.picture_size.height, stage.height, g_surface.target.height);
     whole = true;
+    if (g_surface.sent_size.width != 0 &&
+        (g_surface.sent_size.width != surface->w || g_surface.sent_size.height != surface->h)) {
+      g_surface.bars_black = false;
+    }
   }
   for (int i = 0; i < 256; ++i) {
     const uint8_t* rgb = palette + i * 3;
@@ -265,8 +275,9 @@ void PresentDirect(const uint8_t* pixels, const uint8_t* palette, Rect changed, 
   // are the window system's: neither drawn into the surface nor sent.
   const SDL_Rect picture_area{g_surface.target.x, g_surface.target.y, g_surface.target.width,
                               g_surface.target.height};
-  SDL_Rect update = g_surface.black_behind ? picture_area : SDL_Rect{0, 0, surface->w, surface->h};
-  if (whole && !g_surface.black_behind) {
+  const bool bars_behind = g_surface.black_behind && g_surface.bars_black;
+  SDL_Rect update = bars_behind ? picture_area : SDL_Rect{0, 0, surface->w, surface->h};
+  if (whole && !bars_behind) {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   }
   const size_t count =
@@ -288,6 +299,8 @@ void PresentDirect(const uint8_t* pixels, const uint8_t* palette, Rect changed, 
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   SendSurface(update);
+  g_surface.sent_size = {surface->w, surface->h};
+  if (whole) g_surface.bars_black = true;
 }
 
 // The picture's rectangle that differs from `shown` (empty: none).
@@ -381,6 +394,8 @@ void Drop() {
   g_surface.picture_size = {0, 0};
   g_surface.shown.clear();
   g_surface.black_behind = false;
+  g_surface.bars_black = false;
+  g_surface.sent_size = {0, 0};
 }
 
 constexpr ScreenPainter kSurfacePainter = {
@@ -401,6 +416,7 @@ const ScreenPainter* StartSurface(SDL_Window* window) {
     return nullptr;
   }
   g_surface.black_behind = PaintBlackBehind(window);
+  g_surface.bars_black = g_surface.black_behind;
   return &kSurfacePainter;
 }
 
