@@ -59,14 +59,15 @@ web-if-possible:
 	fi
 
 # PREFIX defaults to the one configured (/usr/local); DESTDIR is honoured.
-# The files installed are listed in $(BUILD)/install_manifest.txt, the
-# folders the installation made in $(BUILD)/install_folders.txt; uninstall
-# removes those files and, where left empty, those folders.
+# Each prefix keeps its own record of the files installed and the folders
+# the installation made (tools/install_records.sh says where), so that
+# make uninstall PREFIX=... removes that prefix's installation alone: its
+# files and, where left empty, its folders.
 install: build
 	@sh tools/install.sh $(BUILD) "$(PREFIX)"
 
 uninstall:
-	@sh tools/uninstall.sh $(BUILD)
+	@sh tools/uninstall.sh $(BUILD) "$(PREFIX)"
 
 # The Debian package, built in $(BUILD)/deb for /usr and the games layout:
 # $(BUILD)/deb/vorblix_VERSION-N_ARCH.deb (packaging/build-deb.sh).

@@ -1,13 +1,15 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # make install: installs a build folder into its prefix (or PREFIX) and
-# writes BUILD/install_folders.txt, the folders that the installation made,
-# deepest first, so that make uninstall can take them away again once they
-# are empty. Which folders are new is known only from the files installed,
-# so the files go into a scratch folder first, to see where they land.
+# keeps, for that prefix alone, the list of files installed and of the
+# folders that the installation made, deepest first, so that make
+# uninstall PREFIX=... can take exactly that installation away again. Which
+# folders are new is known only from the files installed, so the files go
+# into a scratch folder first, to see where they land.
 # Usage: sh tools/install.sh BUILD [PREFIX]    (DESTDIR is honoured; CMAKE
 # names the cmake to run)
 set -eu
+here=$(dirname "$0")
 build=$1
 # A prefix written with "." or ".." names folders that never exist.
 prefix=${2:+$(realpath -m -- "$2")}
@@ -34,4 +36,7 @@ while IFS= read -r file || [ -n "$file" ]; do
   done
 done <"$manifest" | LC_ALL=C sort -ru >"$scratch/folders"
 install_build
-cp "$scratch/folders" "$build/install_folders.txt"
+records=$(sh "$here/install_records.sh" "$build" "${prefix:-}")
+mkdir -p "$records"
+cp "$manifest" "$records/files.txt"
+cp "$scratch/folders" "$records/folders.txt"

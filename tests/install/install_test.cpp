@@ -79,10 +79,9 @@ std::string Manifest() {
 class RecordsKept {
  public:
   RecordsKept() {
-    for (const std::string& path : {Manifest(), std::string(BIN_DIR) + "/install_folders.txt"}) {
-      const bool existed = fs::exists(path);
-      records_.push_back({path, existed, existed ? support::ReadFile(path) : ""});
-    }
+    const std::string path = Manifest();
+    const bool existed = fs::exists(path);
+    records_.push_back({path, existed, existed ? support::ReadFile(path) : ""});
   }
   ~RecordsKept() {
     for (const Record& r : records_) {
@@ -355,7 +354,7 @@ TEST(Uninstall, RemovesTheFilesAndTheFoldersItMadeThatAreLeftEmpty) {
         << c.what;
     support::WriteFile(at + "/share/vorblix/mine.gif", "GIF89a");
 
-    const support::RunResult uninstall = RunScript("uninstall.sh", {BIN_DIR}, destdir);
+    const support::RunResult uninstall = RunScript("uninstall.sh", {BIN_DIR, prefix}, destdir);
     EXPECT_EQ(uninstall.exit_code, 0) << c.what << "\n" << uninstall.out << uninstall.err;
     std::set<std::string> left = before;
     const std::string inside = fs::relative(at, root).string();
@@ -363,31 +362,60 @@ TEST(Uninstall, RemovesTheFilesAndTheFoldersItMadeThatAreLeftEmpty) {
     EXPECT_EQ(Tree(root), left) << c.what;
 
     // The records went with the installation: nothing is left to uninstall.
-    const support::RunResult again = RunScript("uninstall.sh", {BIN_DIR}, destdir);
+    const support::RunResult again = RunScript("uninstall.sh", {BIN_DIR, prefix}, destdir);
     EXPECT_EQ(again.exit_code, 1) << c.what;
     EXPECT_NE(again.err.find("nothing was installed"), std::string::npos) << again.err;
     support::RemoveFolder(root);
   }
 }
 
+// Two installations from one build: each prefix keeps its own record, so
+// uninstalling one, in either order, leaves the other whole.
+TEST(Uninstall, EachPrefixIsRemovedAloneWhicheverWasMadeLast) {
+  for (const bool first_goes_first : {true, false}) {
+    const RecordsKept kept;
+    const std::string root = MakeFolder("vorblix-uninstall");
+    ASSERT_FALSE(root.empty());
+    const std::string first = root + "/first", second = root + "/second";
+    ASSERT_EQ(RunScript("install.sh", {BIN_DIR, first}, "").exit_code, 0);
+    ASSERT_EQ(RunScript("install.sh", {BIN_DIR, second}, "").exit_code, 0);
+    const std::string gone = first_goes_first ? first : second;
+    const std::string stays = first_goes_first ? second : first;
+    const std::set<std::string> stays_tree = Tree(stays);
+
+    const support::RunResult uninstall = RunScript("uninstall.sh", {BIN_DIR, gone}, "");
+    EXPECT_EQ(uninstall.exit_code, 0) << uninstall.out << uninstall.err;
+    EXPECT_FALSE(fs::exists(gone)) << "its folders were made by the installation";
+    EXPECT_EQ(Tree(stays), stays_tree) << "the other prefix's installation";
+    EXPECT_EQ(RunScript("uninstall.sh", {BIN_DIR, stays}, "").exit_code, 0);
+    EXPECT_FALSE(fs::exists(stays));
+    support::RemoveFolder(root);
+  }
+}
+
 TEST(Uninstall, AfterAPlainCmakeInstallRemovesItsFilesAlone) {
   // make install records the folders it made; a cmake --install after it,
-  // elsewhere, records none. Uninstalling then must not take that record
-  // for the second installation's.
+  // elsewhere, records none. Uninstalling that prefix must not take the
+  // first installation's record for it, and must leave the first alone.
   const RecordsKept kept;
   const std::string root = MakeFolder("vorblix-uninstall");
   ASSERT_FALSE(root.empty());
   ASSERT_EQ(RunScript("install.sh", {BIN_DIR, root + "/first"}, "").exit_code, 0);
-  fs::remove_all(root + "/first/share");  // emptied by hand: its folders are left empty
   support::RunOptions options;
   options.args = {"--install", BIN_DIR, "--prefix", root + "/second"};
   ASSERT_EQ(support::RunProgram(CMAKE_COMMAND, options).exit_code, 0);
-  for (const auto& entry : fs::directory_iterator(root + "/first/bin")) fs::remove(entry.path());
 
-  const support::RunResult uninstall = RunScript("uninstall.sh", {BIN_DIR}, "");
+  const support::RunResult uninstall = RunScript("uninstall.sh", {BIN_DIR, root + "/second"}, "");
   EXPECT_EQ(uninstall.exit_code, 0) << uninstall.out << uninstall.err;
-  EXPECT_TRUE(fs::is_directory(root + "/first/bin")) << "a folder of the first installation";
   EXPECT_FALSE(fs::exists(root + "/second/bin/vorblix"));
+  EXPECT_TRUE(fs::is_directory(root + "/second/bin")) << "no folder of it is known";
+  EXPECT_TRUE(IsExecutableFile(root + "/first/bin/vorblix")) << "the first installation";
+  // A prefix nothing was installed into is said to be so.
+  const support::RunResult none = RunScript("uninstall.sh", {BIN_DIR, root + "/third"}, "");
+  EXPECT_EQ(none.exit_code, 1);
+  EXPECT_NE(none.err.find("nothing was installed"), std::string::npos) << none.err;
+  EXPECT_EQ(RunScript("uninstall.sh", {BIN_DIR, root + "/first"}, "").exit_code, 0);
+  EXPECT_FALSE(fs::exists(root + "/first"));
   support::RemoveFolder(root);
 }
 
