@@ -26,12 +26,12 @@
 #include "pc/default_palette.h"
 #include "pc/dos.h"
 #include "pc/host.h"
-#include "pc/key_repeat.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
 #include "pc/pc_time.h"
 #include "pc/playback.h"
 #include "pc/real_time.h"
+#include "pc/real_time_input.h"
 #include "pc/recording.h"
 #include "pc/settings.h"
 #include "pc/text_screen.h"
@@ -65,17 +65,11 @@ constexpr uint64_t kLongestWaitNs = 250'000'000;
 constexpr double kLongestBusyMs = 50;
 
 struct BackendState {
-  double start_ms = 0;
+  detail::HostClock host;       // the page's time on the PC's scale
   detail::RealTimeClock clock;  // the program's time
-  double paused_ms = 0;         // the page's time lost to pauses so far
-  double paused_since = -1;     // when the running pause began; -1: running
-  uint64_t paused_at = 0;       // the host time that stands while paused
   bool hidden = false;          // the page is hidden and the PC is to pause
-  uint64_t dropped_ns = 0;      // host time the program never saw (real_time.h's ExcessLag)
   double last_yield_ms = 0;
-  bool held[detail::kKeyCount] = {};
-  detail::KeyRepeat repeat;
-  bool swallow_enter = false;  // the Enter of Alt+Enter: its release is not the program's either
+  detail::HeldKeys keys;
   // What the page shows now, so that an unchanged picture is not sent again.
   std::vector<uint8_t> shown_pixels;
   std::array<uint8_t, 256 * 3> shown_palette{};
@@ -93,79 +87,39 @@ double WallMs() {
   return emscripten_get_now();
 }
 
-bool Paused() {
-  return g_state.paused_since >= 0;
+// The page's clock in ns (since the page was loaded).
+uint64_t WallNs() {
+  const double ms = WallMs();
+  return ms <= 0 ? 0 : static_cast<uint64_t>(ms * 1e6);
 }
 
-// The page's time on the PC's scale, pauses and what the program never saw
-// left out: what the program's clock follows.
+bool Paused() {
+  return g_state.host.suspended;
+}
+
+// What the program's clock follows (real_time_input.h).
 uint64_t HostNow() {
-  if (Paused()) return g_state.paused_at;
-  const double ms = WallMs() - g_state.start_ms - g_state.paused_ms;
-  const uint64_t ns = ms <= 0 ? 0 : static_cast<uint64_t>(ms * 1e6);
-  return ns > g_state.dropped_ns ? ns - g_state.dropped_ns : 0;
+  return detail::HostTime(g_state.host, WallNs());
 }
 
 uint64_t Now() {
   return g_state.clock.now;
 }
 
-void ReleaseHeldKeys() {
-  g_state.repeat.key = -1;
-  g_state.swallow_enter = false;
-  for (detail::Key key = 0; key < detail::kKeyCount; ++key) {
-    if (!g_state.held[key]) continue;
-    g_state.held[key] = false;
-    detail::HoldKey(key, false);
-  }
-}
-
-// A key event as the PC sees it, held for the program's next retrace: a
-// release of a key it never saw go down (held when the page opened or got
-// the focus) gives nothing.
-void HoldEvent(detail::Key key, bool down) {
-  if (!down && !g_state.held[key]) return;
-  g_state.held[key] = down;
-  if (down) {
-    detail::RepeatPressed(&g_state.repeat, key, HostNow());
-  } else {
-    detail::RepeatReleased(&g_state.repeat, key);
-  }
-  detail::HoldKey(key, down);
-}
-
-void SendDueRepeat(uint64_t now) {
-  const detail::Key repeated = detail::RepeatDue(&g_state.repeat, now);
-  if (repeated >= 0) detail::HoldKey(repeated, true);
-}
-
-// Pauses or resumes the PC as the page was hidden or shown. Input held for
-// the program still reaches it (the keys let go with the page): the PC
-// stops only after the retrace that delivers it.
+// Pauses or resumes the PC as the page was hidden or shown; the speaker
+// follows.
 void FollowPage() {
-  const bool pause = g_state.hidden && !detail::InputHeld();
-  if (pause == Paused()) return;
-  if (pause) {
-    g_state.paused_at = HostNow();
-    g_state.paused_since = WallMs();
-  } else {
-    g_state.paused_ms += WallMs() - g_state.paused_since;
-    g_state.paused_since = -1;
-  }
-  pc_web_speaker_pause(pause ? 1 : 0);
+  if (!detail::FollowHost(&g_state.host, g_state.hidden, WallNs())) return;
+  pc_web_speaker_pause(Paused() ? 1 : 0);
 }
 
 void SetHidden(bool hidden) {
   hidden = hidden && detail::GetSettings().focus_pause;
   if (hidden == g_state.hidden) return;
   g_state.hidden = hidden;
-  if (hidden) ReleaseHeldKeys();
+  if (hidden) detail::ReleaseHeldKeys(&g_state.keys);
   FollowPage();
   pc_web_wake();
-}
-
-bool IsEnter(detail::Key key) {
-  return key == detail::KeyFromName("Enter") || key == detail::KeyFromName("KPEnter");
 }
 
 // Keys the browser keeps as well: reload, full screen, its developer tools.
@@ -178,24 +132,16 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* event, void*) {
   const detail::Key key = KeyFromCode(event->code);
   if (key == detail::kNoKey) return EM_FALSE;
   const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
-  const bool taken = !BrowserAlsoUses(key);
-  if (down && event->repeat) return taken;  // the PC keyboard repeats by itself
-  if (down && IsEnter(key) && event->altKey) {
-    g_state.swallow_enter = true;
-    pc_web_toggle_fullscreen();
-    return EM_TRUE;
-  }
-  if (!down && IsEnter(key) && g_state.swallow_enter) {
-    g_state.swallow_enter = false;
-    return EM_TRUE;
-  }
-  HoldEvent(key, down);
-  pc_web_wake();
-  return taken;
+  const detail::KeyOutcome outcome =
+      detail::TakeHostKey(&g_state.keys, key, down, HostNow(),
+                          {.repeat = event->repeat != 0, .alt = event->altKey != 0});
+  if (outcome == detail::KeyOutcome::kToggleFullScreen) pc_web_toggle_fullscreen();
+  if (outcome == detail::KeyOutcome::kHeld) pc_web_wake();
+  return BrowserAlsoUses(key) ? EM_FALSE : EM_TRUE;
 }
 
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
-  ReleaseHeldKeys();
+  detail::ReleaseHeldKeys(&g_state.keys);
   pc_web_wake();
   return EM_FALSE;
 }
@@ -269,8 +215,8 @@ void Wait(double milliseconds) {
 }
 
 bool Open() {
-  g_state.start_ms = WallMs();
-  g_state.last_yield_ms = g_state.start_ms;
+  detail::StartHostClock(&g_state.host, WallNs());
+  g_state.last_yield_ms = WallMs();
   // The files come first: a refused one ends the program before anything
   // shows. The recording's head takes the time of day at the start.
   detail::StartPlayback();
@@ -293,14 +239,14 @@ bool Open() {
 }
 
 void Sleep(uint64_t deadline, bool wake_on_input) {
-  g_state.dropped_ns += detail::ExcessLag(g_state.clock, HostNow());
+  detail::DropExcessLag(&g_state.host, g_state.clock, WallNs());
   for (;;) {
     // The clock first, to where the page is, with what was held before;
     // the keys that come meanwhile are held by the page's callbacks for the
     // retrace after.
     const uint64_t now = HostNow();
     const bool over = detail::RunClock(&g_state.clock, now, deadline, wake_on_input);
-    SendDueRepeat(now);
+    detail::SendDueRepeat(&g_state.keys, now);
     FollowPage();
     if (over || detail::CloseRequested()) return;
     if (Paused()) {
@@ -309,7 +255,7 @@ void Sleep(uint64_t deadline, bool wake_on_input) {
     }
     const uint64_t until =
         std::min({detail::NextClockStep(g_state.clock, deadline), now + kLongestWaitNs,
-                  std::max(detail::RepeatDeadline(g_state.repeat), now)});
+                  std::max(detail::NextRepeatTime(g_state.keys), now)});
     // Rounded up: a wait that ends early would only come round again.
     const double ms = until <= now ? 0 : std::ceil(static_cast<double>(until - now) / 1e6);
     Wait(ms);
@@ -318,7 +264,7 @@ void Sleep(uint64_t deadline, bool wake_on_input) {
 
 void Poll() {
   const uint64_t now = HostNow();
-  SendDueRepeat(now);
+  detail::SendDueRepeat(&g_state.keys, now);
   // A busy program still shows its progress once a retrace, unless showing
   // costs so much that it would take more than a fifth of its time.
   if (detail::RetraceAt(now) != g_state.presented_retrace &&

@@ -121,7 +121,8 @@ bool CreateWindow(Size picture) {
   g_screen.painter = MakePainter();  // (a GL renderer may have made the window again)
   if (!g_screen.painter) return false;
   if (own_full_screen) {
-    if (g_screen.desktop.wm_full_screen) AskFullScreen(g_screen.window, true, false);
+    if (g_screen.desktop.wm_full_screen)
+      AskFullScreen(g_screen.window, {.full_screen = true, .shown = false});
     SDL_ShowWindow(g_screen.window);
   }
   g_screen.painter->Shown();
@@ -238,14 +239,15 @@ void ScreenToggleFullscreen() {
   } else if (g_screen.fullscreen) {
     SDL_SetWindowBordered(g_screen.window, SDL_FALSE);
     if (g_screen.desktop.wm_full_screen) {
-      AskFullScreen(g_screen.window, true, true);
+      AskFullScreen(g_screen.window, {.full_screen = true, .shown = true});
     } else {
       const SDL_Rect bounds = DisplayBounds(SDL_GetWindowDisplayIndex(g_screen.window));
       SDL_SetWindowPosition(g_screen.window, bounds.x, bounds.y);
       SDL_SetWindowSize(g_screen.window, bounds.w, bounds.h);
     }
   } else {
-    if (g_screen.desktop.wm_full_screen) AskFullScreen(g_screen.window, false, true);
+    if (g_screen.desktop.wm_full_screen)
+      AskFullScreen(g_screen.window, {.full_screen = false, .shown = true});
     const int display = std::max(SDL_GetWindowDisplayIndex(g_screen.window), 0);
     const Size size = WindowSizeFor(g_screen.picture_size.width);
     SDL_SetWindowBordered(g_screen.window, SDL_TRUE);

@@ -134,7 +134,7 @@ bool PaintBlackBehind(SDL_Window* window) {
   return true;
 }
 
-void AskFullScreen(SDL_Window* window, bool full_screen, bool shown) {
+void AskFullScreen(SDL_Window* window, FullScreenAsk ask) {
   SDL_SysWMinfo wm;
   SDL_VERSION(&wm.version);
   if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return;
@@ -142,8 +142,8 @@ void AskFullScreen(SDL_Window* window, bool full_screen, bool shown) {
   const Window xwindow = wm.info.x11.window;
   Atom state = XInternAtom(display, "_NET_WM_STATE", False);
   Atom full = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
-  if (!shown) {
-    if (full_screen) {
+  if (!ask.shown) {
+    if (ask.full_screen) {
       XChangeProperty(display, xwindow, state, XA_ATOM, 32, PropModeReplace,
                       reinterpret_cast<unsigned char*>(&full), 1);
     } else {
@@ -155,7 +155,7 @@ void AskFullScreen(SDL_Window* window, bool full_screen, bool shown) {
     message.xclient.window = xwindow;
     message.xclient.message_type = state;
     message.xclient.format = 32;
-    message.xclient.data.l[0] = full_screen ? 1 : 0;  // _NET_WM_STATE_ADD, _REMOVE
+    message.xclient.data.l[0] = ask.full_screen ? 1 : 0;  // _NET_WM_STATE_ADD, _REMOVE
     message.xclient.data.l[1] = static_cast<long>(full);
     message.xclient.data.l[3] = 1;  // asked by an application
     XSendEvent(display, DefaultRootWindow(display), False,
@@ -190,7 +190,7 @@ X11Desktop DescribeX11Desktop() {
 bool PaintBlackBehind(SDL_Window*) {
   return false;
 }
-void AskFullScreen(SDL_Window*, bool, bool) {}
+void AskFullScreen(SDL_Window*, FullScreenAsk) {}
 void TrapX11Errors(SDL_Window*) {}
 int UntrapX11Errors() {
   return 0;

@@ -30,7 +30,11 @@ bool PaintBlackBehind(SDL_Window* window);
 // window state of the window-manager hints, as a property while the window
 // is not shown yet, as a message to the root once it is (as SDL does, but
 // without waiting for the answer).
-void AskFullScreen(SDL_Window* window, bool full_screen, bool shown);
+struct FullScreenAsk {
+  bool full_screen = false;  // to full screen; false: back to a window
+  bool shown = false;        // the window is shown already
+};
+void AskFullScreen(SDL_Window* window, FullScreenAsk ask);
 
 // Between these two, X errors are counted instead of ending the program;
 // the second first waits for the server's answers to all that was sent on

@@ -32,6 +32,7 @@
 #include "pc/pc_time.h"
 #include "pc/playback.h"
 #include "pc/real_time.h"
+#include "pc/real_time_input.h"
 #include "pc/recording.h"
 #include "pc/settings.h"
 #include "pc/video.h"
@@ -59,7 +60,7 @@ constexpr uint64_t kEventCheckNs = 2'000'000;
 constexpr uint64_t kGamepadCheckNs = 10'000'000;
 
 struct BackendState {
-  uint64_t start = 0;
+  detail::HostClock host;       // the host's time on the PC's scale
   detail::RealTimeClock clock;  // the program's time
   uint64_t last_events = 0;     // monotonic: the events are looked at while suspended too
   uint64_t presented_retrace = 0;
@@ -67,11 +68,6 @@ struct BackendState {
   uint64_t present_cost = 0;     // how long showing it took (ns)
   bool terminal_wanted = false;  // a key read happened while no window was open
   bool ended_esc_sent = false;
-  bool suspended = false;
-  uint64_t suspended_at = 0;     // the host time that stands while suspended
-  uint64_t paused_ns = 0;        // host time the PC spent suspended before
-  uint64_t suspended_since = 0;  // monotonic, while suspended
-  uint64_t dropped_ns = 0;       // host time the program never saw (real_time.h's ExcessLag)
 };
 BackendState g_state;
 
@@ -82,15 +78,9 @@ uint64_t Monotonic() {
          static_cast<uint64_t>(now.tv_nsec);
 }
 
-// The host's time on the PC's scale: since start, suspensions left out.
-uint64_t ShownTime() {
-  return Monotonic() - g_state.start - g_state.paused_ns;
-}
-
-// What the program's clock follows: the host's time less what it never saw.
+// What the program's clock follows (real_time_input.h).
 uint64_t HostNow() {
-  if (g_state.suspended) return g_state.suspended_at;
-  return ShownTime() - g_state.dropped_ns;
+  return detail::HostTime(g_state.host, Monotonic());
 }
 
 uint64_t Now() {
@@ -100,24 +90,16 @@ uint64_t Now() {
 void ShowTitle() {
   if (SDL_Window* window = SDL_GetWindowFromID(ScreenWindowId())) {
     const std::string& title = detail::GetWindowSettings().title;
-    SDL_SetWindowTitle(window, g_state.suspended ? (title + " (paused)").c_str() : title.c_str());
+    SDL_SetWindowTitle(window,
+                       g_state.host.suspended ? (title + " (paused)").c_str() : title.c_str());
   }
 }
 
-// Suspends or resumes the PC as the window was left or came back. Input
-// held for the program still reaches it (the keys let go with the focus, a
-// close request): the PC stops only after the retrace that delivers it.
+// Suspends or resumes the PC as the window was left or came back; the
+// speaker and the title follow.
 void FollowWindow() {
-  const bool suspend = detail::GetSettings().focus_pause && WindowLeft() && !detail::InputHeld();
-  if (suspend == g_state.suspended) return;
-  if (suspend) {
-    g_state.suspended_at = HostNow();
-    g_state.suspended_since = Monotonic();
-  } else {
-    g_state.paused_ns += Monotonic() - g_state.suspended_since;
-  }
-  g_state.suspended = suspend;
-  AudioSuspend(suspend);
+  if (!detail::FollowHost(&g_state.host, WindowLeft(), Monotonic())) return;
+  AudioSuspend(g_state.host.suspended);
   ShowTitle();
 }
 
@@ -172,21 +154,26 @@ void TakeTerminalInput(uint64_t now, bool waiting_for_key) {
   }
 }
 
+struct TakeInputOptions {
+  bool waiting_for_key = false;  // see TakeTerminalInput
+  bool signals = false;          // a signal's close request is taken too (in a wait)
+};
+
 // Everything that arrived, held for the program: window events, a due
-// repeat, the terminal, and (`signals`, in a wait) a signal's close request.
-void TakeInput(uint64_t now, bool waiting_for_key, bool signals) {
+// repeat, the terminal, and a signal's close request if asked.
+void TakeInput(uint64_t now, TakeInputOptions options) {
   g_state.last_events = Monotonic();
-  if (signals && detail::TakeSignalClose()) detail::HoldClose();
+  if (options.signals && detail::TakeSignalClose()) detail::HoldClose();
   if (ScreenIsOpen()) {
     HandleWindowEvents(now);
-    SendDueRepeat(now);
+    detail::SendDueRepeat(WindowKeys(), now);
     FollowWindow();
     return;
   }
   // Keys held when the window went away go up now; the terminal has no
   // releases of its own to send for them.
-  ReleaseHeldKeys();
-  if (g_state.terminal_wanted) TakeTerminalInput(now, waiting_for_key);
+  ReleaseWindowKeys();
+  if (g_state.terminal_wanted) TakeTerminalInput(now, options.waiting_for_key);
   FollowWindow();
 }
 
@@ -218,7 +205,7 @@ void WaitPiece(uint64_t now, uint64_t until) {
 }
 
 bool Open() {
-  g_state.start = Monotonic();
+  detail::StartHostClock(&g_state.host, Monotonic());
   // The files come first: a refused one ends the program before anything
   // shows. The recording's head takes the time of day at the start.
   detail::StartPlayback();
@@ -253,7 +240,7 @@ void Sleep(uint64_t deadline, bool wake_on_input) {
   // The pads come once the window stands and the program waits: their start
   // costs the first picture nothing.
   if (ScreenIsOpen()) GamepadsStart();
-  g_state.dropped_ns += detail::ExcessLag(g_state.clock, HostNow());
+  detail::DropExcessLag(&g_state.host, g_state.clock, Monotonic());
   const bool waiting_for_key = wake_on_input && deadline == detail::kForever;
   for (;;) {
     // The clock first, to where the host is, with what was held before; then
@@ -261,9 +248,9 @@ void Sleep(uint64_t deadline, bool wake_on_input) {
     // takes it: a program behind the host gets its keys at its next wait.
     const uint64_t now = HostNow();
     const bool over = detail::RunClock(&g_state.clock, now, deadline, wake_on_input);
-    TakeInput(now, waiting_for_key, true);
+    TakeInput(now, {.waiting_for_key = waiting_for_key, .signals = true});
     if (over || detail::CloseRequested()) return;
-    if (g_state.suspended) {
+    if (g_state.host.suspended) {
       // No time passes: only the window's return (or a close) ends this.
       const uint64_t host = Monotonic();
       WaitPiece(host, host + kLongestPieceNs);
@@ -271,7 +258,8 @@ void Sleep(uint64_t deadline, bool wake_on_input) {
     }
     // Woken in time for the next retrace, the next key repeat, or to decide
     // a lone ESC byte.
-    const uint64_t due = ScreenIsOpen() ? NextRepeatTime() : TerminalEscapeDeadline();
+    const uint64_t due =
+        ScreenIsOpen() ? detail::NextRepeatTime(*WindowKeys()) : TerminalEscapeDeadline();
     const uint64_t until = std::min({detail::NextClockStep(g_state.clock, deadline),
                                      now + kLongestPieceNs, std::max(due, now)});
     if (until > now) WaitPiece(now, until);
@@ -292,7 +280,7 @@ void Present() {
 void Poll() {
   const uint64_t now = HostNow();
   if (!ScreenIsOpen()) g_state.terminal_wanted = true;
-  if (Monotonic() - g_state.last_events >= kEventCheckNs) TakeInput(now, false, false);
+  if (Monotonic() - g_state.last_events >= kEventCheckNs) TakeInput(now, {});
   // A busy program (a big picture being decoded) still shows its progress,
   // once a retrace, unless showing costs so much (a large picture on a slow
   // renderer) that it would take more than a fifth of the program's time.
@@ -306,7 +294,7 @@ void Poll() {
 // (not the backend's own presents inside its waits), so that the pacing log
 // holds the retraces the program saw.
 void PresentForMachine() {
-  PacingLogRecord(ShownTime());
+  PacingLogRecord(detail::ShownTime(g_state.host, Monotonic()));
   Present();
 }
 

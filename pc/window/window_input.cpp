@@ -21,10 +21,9 @@
 #include <algorithm>
 
 #include "pc/host.h"
-#include "pc/key_repeat.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
-#include "pc/real_time.h"
+#include "pc/real_time_input.h"
 #include "pc/video.h"
 #include "pc/window/gamepad.h"
 #include "pc/window/layout.h"
@@ -34,17 +33,12 @@
 namespace pc::window {
 namespace {
 
-enum KeyHold : uint8_t { kUp, kDown, kHeldFromBefore };
-
 // The X server's key codes: 8 to 255.
 constexpr int kXKeys = 256;
 
 struct InputState {
-  KeyHold keyboard[detail::kKeyCount] = {};
-  uint8_t pad_holds[detail::kKeyCount] = {};  // gamepad controls holding the key
-  detail::KeyRepeat repeat;
-  bool swallow_enter = false;  // the Enter of Alt+Enter: its release is not the program's either
-  uint32_t window = 0;         // the window the state below is about
+  detail::HeldKeys keys;
+  uint32_t window = 0;  // the window the state below is about
   bool focus_lost = false;
   bool minimised = false;
   bool after_focus = false;  // key-downs now are SDL's own, for keys it found held
@@ -60,35 +54,6 @@ struct InputState {
   WindowChoices choices;
 };
 InputState g_input;
-
-bool Down(detail::Key key) {
-  return g_input.keyboard[key] == kDown || g_input.pad_holds[key] > 0;
-}
-
-bool AltHeld() {
-  static const detail::Key left = detail::KeyFromName("LAlt");
-  static const detail::Key right = detail::KeyFromName("RAlt");
-  return (left >= 0 && g_input.keyboard[left] != kUp) ||
-         (right >= 0 && g_input.keyboard[right] != kUp);
-}
-
-bool IsEnter(SDL_Scancode code) {
-  return code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
-}
-
-// After a change of the key's holders: the make or break code when the key
-// went down or up as a whole; true when one was sent.
-bool SendChange(detail::Key key, bool was_down, uint64_t now) {
-  const bool down = Down(key);
-  if (down == was_down) return false;
-  if (down) {
-    RepeatPressed(&g_input.repeat, key, now);
-  } else {
-    RepeatReleased(&g_input.repeat, key);
-  }
-  detail::HoldKey(key, down);
-  return true;
-}
 
 int NearestScale(Size window) {
   const int width = detail::VisiblePicture().width;
@@ -126,40 +91,23 @@ bool HandleKey(const SDL_KeyboardEvent& event, uint64_t now, bool held_from_befo
   // There is one window; a key event without one (SDL's own releases when
   // the focus goes) is still the keyboard's.
   const SDL_Scancode code = event.keysym.scancode;
-  const detail::Key key = detail::KeyFromHidUsage(static_cast<unsigned>(code));
-  if (event.type == SDL_KEYDOWN) {
-    if (event.repeat) return false;  // the PC keyboard repeats by itself
-    if (held_from_before) {
-      if (key >= 0 && g_input.keyboard[key] == kUp) g_input.keyboard[key] = kHeldFromBefore;
-      return false;
-    }
-    if (code == SDL_SCANCODE_F12) {
-      // The screenshot key: one picture a press, never the program's key (so
-      // never held, and its release goes nowhere either).
-      SaveScreenshot();
-      return false;
-    }
-    if (IsEnter(code) && AltHeld()) {
-      g_input.swallow_enter = true;
-      ScreenToggleFullscreen();
-      g_input.choices.fullscreen_toggled = true;
-      g_input.choices.fullscreen = InFullScreen();
-      return false;
-    }
-    if (key < 0 || g_input.keyboard[key] == kDown) return false;
-    const bool was_down = Down(key);
-    g_input.keyboard[key] = kDown;
-    return SendChange(key, was_down, now);
-  }
-  if (code == SDL_SCANCODE_F12) return false;
-  if (IsEnter(code) && g_input.swallow_enter) {
-    g_input.swallow_enter = false;
+  const bool down = event.type == SDL_KEYDOWN;
+  if (code == SDL_SCANCODE_F12) {
+    // The screenshot key: one picture a press, never the program's key (so
+    // never held, and its release goes nowhere either).
+    if (down && !event.repeat && !held_from_before) SaveScreenshot();
     return false;
   }
-  if (key < 0) return false;
-  const bool was_down = Down(key);
-  g_input.keyboard[key] = kUp;  // held from before: its release is the layer's alone
-  return SendChange(key, was_down, now);
+  const detail::Key key = detail::KeyFromHidUsage(static_cast<unsigned>(code));
+  const detail::KeyOutcome outcome =
+      detail::TakeHostKey(&g_input.keys, key, down, now,
+                          {.repeat = event.repeat != 0, .held_from_before = held_from_before});
+  if (outcome == detail::KeyOutcome::kToggleFullScreen) {
+    ScreenToggleFullscreen();
+    g_input.choices.fullscreen_toggled = true;
+    g_input.choices.fullscreen = InFullScreen();
+  }
+  return outcome == detail::KeyOutcome::kHeld;
 }
 
 bool HandleWindowEvent(const SDL_WindowEvent& event) {
@@ -172,7 +120,7 @@ bool HandleWindowEvent(const SDL_WindowEvent& event) {
       g_input.focus_lost = true;
       // Its releases will go to another window.
       std::fill(std::begin(g_input.x_seen_down), std::end(g_input.x_seen_down), false);
-      return ReleaseHeldKeys();
+      return ReleaseWindowKeys();
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       g_input.focus_lost = false;
       return false;
@@ -269,43 +217,18 @@ bool HandleWindowEvents(uint64_t now) {
   return delivered;
 }
 
-bool SendDueRepeat(uint64_t now) {
-  const detail::Key key = RepeatDue(&g_input.repeat, now);
-  if (key < 0) return false;
-  detail::HoldKey(key, true);
-  return true;
+detail::HeldKeys* WindowKeys() {
+  return &g_input.keys;
 }
 
-uint64_t NextRepeatTime() {
-  return RepeatDeadline(g_input.repeat);
-}
-
-bool ReleaseHeldKeys() {
-  g_input.repeat.key = -1;
-  g_input.swallow_enter = false;
-  bool any = false;
-  for (detail::Key key = 0; key < detail::kKeyCount; ++key) {
-    const bool was_down = Down(key);
-    g_input.keyboard[key] = kUp;
-    g_input.pad_holds[key] = 0;
-    if (!was_down) continue;
-    detail::HoldKey(key, false);
-    any = true;
-  }
+bool ReleaseWindowKeys() {
+  const bool any = detail::ReleaseHeldKeys(&g_input.keys);
   ForgetHeldControls();
   return any;
 }
 
 bool PadKey(detail::Key key, bool down, uint64_t now) {
-  if (key < 0 || key >= detail::kKeyCount) return false;
-  const bool was_down = Down(key);
-  uint8_t& holds = g_input.pad_holds[key];
-  if (down) {
-    ++holds;
-  } else if (holds > 0) {
-    --holds;
-  }
-  return SendChange(key, was_down, now);
+  return detail::TakeControlKey(&g_input.keys, key, down, now);
 }
 
 bool WindowLeft() {

@@ -1,26 +1,26 @@
 // SPDX-License-Identifier: MIT
-// The window's events as the PC sees them: key presses and releases through
-// the key table (with the PC's own repeat), the gamepads, Alt+Enter for full
-// screen, F12 for a screenshot, the focus (its loss releases every held key;
-// a key held when the window opens or gets it back gives nothing), and the
-// close button.
+// The window's events translated for the PC: SDL's key presses and releases
+// and the gamepads' controls go to the real-time input (real_time_input.h:
+// the key table, the PC's own repeat, Alt+Enter, the keys held from before),
+// F12 takes a screenshot, the focus's loss releases every held key, and the
+// window tells which keys were held before it had the focus, whether it is
+// left (no focus, minimised) and when its close button was pressed.
 #pragma once
 
 #include <cstdint>
 
 #include "pc/keys.h"
+#include "pc/real_time_input.h"
 
 namespace pc::window {
 
 // Handles every pending window event; true when it held input for the program.
 bool HandleWindowEvents(uint64_t now);
-// Sends the repeat that is due at `now`, if any; true when one was held.
-bool SendDueRepeat(uint64_t now);
-// When the next repeat is due (UINT64_MAX: none).
-uint64_t NextRepeatTime();
-// Every key still held goes up (the window lost the keyboard or closed);
-// true when there was one.
-bool ReleaseHeldKeys();
+// The keys as the PC sees them (real_time_input.h): for the due repeats.
+detail::HeldKeys* WindowKeys();
+// Every key still held goes up (the window lost the keyboard or closed) and
+// the gamepads forget their controls; true when there was one.
+bool ReleaseWindowKeys();
 
 // A gamepad control that stands for `key` went down or up; the key is down
 // while the keyboard or any control holds it. True when the program gets it.
