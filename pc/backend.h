@@ -23,7 +23,7 @@
 // - Poll is called from InputStatus, VesaSetWindow, KeyWaiting, ReadKey,
 //   BiosTicks and GetTimeOfDay, between waits; it may deliver input and may
 //   present when a retrace passed while the program was busy.
-// - DeliverKey, DeliverByte (keyboard.h) and DeliverClose (host.h) may be
+// - DeliverKey, DeliverByte (keyboard.h) and DeliverClose (power.h) may be
 //   called only from inside Sleep and Poll.
 //   They run the program's keyboard handler synchronously; while they run,
 //   the machine makes no further Sleep or Poll call.

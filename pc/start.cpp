@@ -11,9 +11,9 @@
 #include "pc/backend.h"
 #include "pc/dos.h"
 #include "pc/headless/headless_backend.h"
-#include "pc/headless/key_script.h"
-#include "pc/host.h"
+#include "pc/key_script.h"
 #include "pc/none/none_backend.h"
+#include "pc/power.h"
 #include "pc/settings.h"
 #ifdef __EMSCRIPTEN__
 #include "pc/web/web_backend.h"

@@ -26,11 +26,11 @@
 #include <utility>
 #include <vector>
 
-#include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
 #include "pc/pc_time.h"
 #include "pc/playback.h"
+#include "pc/power.h"
 #include "pc/real_time.h"
 #include "pc/recording.h"
 #include "pc/settings.h"

@@ -20,10 +20,10 @@
 
 #include <algorithm>
 
-#include "pc/host.h"
 #include "pc/key_repeat.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
+#include "pc/power.h"
 #include "pc/real_time.h"
 #include "pc/video.h"
 #include "pc/window/gamepad.h"

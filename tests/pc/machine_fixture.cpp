@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "pc/headless/headless_backend.h"
-#include "pc/host.h"
 #include "pc/keyboard.h"
+#include "pc/power.h"
 #include "pc/settings.h"
 #include "pc/wait.h"
 #include "tests/support/files.h"

@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "pc/dos.h"
-#include "pc/host.h"
 #include "pc/keyboard.h"
+#include "pc/power.h"
 #include "pc/retrace.h"
 #include "pc/speaker.h"
 #include "pc/start.h"
