@@ -39,6 +39,9 @@ inline constexpr uint64_t kForever = UINT64_MAX;
 
 struct Backend {
   const char* name;  // as PCHOST_VIDEO names it
+  // True where a person sees the picture (the window, the page): the
+  // settings file, the recording and the playing are a display's.
+  bool display;
   // True where the time of day counts from PCHOST_CLOCK, with Now(); false
   // where it is the host's own.
   bool virtual_clock;

@@ -163,9 +163,9 @@ bool Started() {
   return g_started;
 }
 
-void ReadStartSettings(const StartOptions& options) {
+void ReadStartSettings(const StartOptions& options, std::span<const VideoChoice> backends) {
   g_window_settings.title = options.title ? options.title : "";
-  ReadSettings(g_window_settings.title);
+  ReadSettings(g_window_settings.title, backends);
   const Settings& settings = GetSettings();
   g_window_settings.fullscreen =
       settings.fullscreen >= 0 ? settings.fullscreen == 1 : options.fullscreen;

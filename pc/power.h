@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "pc/start.h"
@@ -52,6 +53,7 @@ namespace pc::detail {
 
 struct Backend;
 struct AdapterSettings;
+struct VideoChoice;
 
 // The backend chosen by Start; before Start, the one UseBackendUntilStart
 // gave. A machine used before Start without one ends the process.
@@ -83,7 +85,7 @@ const WindowSettings& GetWindowSettings();
 // them and the options; the power-on with the chosen backend (signal
 // handlers, Open, the power-on state).
 bool Started();
-void ReadStartSettings(const StartOptions& options);
+void ReadStartSettings(const StartOptions& options, std::span<const VideoChoice> backends);
 void PowerOn(const Backend& backend);
 // The power-on state of the machine: video, text screen and keyboard.
 void ResetMachine();

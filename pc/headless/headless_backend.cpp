@@ -74,6 +74,7 @@ void Close() {}
 
 constexpr Backend kHeadless = {
     .name = "headless",
+    .display = false,
     .virtual_clock = true,
     .Open = Open,
     .Now = Now,

@@ -355,6 +355,7 @@ namespace pc::detail {
 const Backend& WebBackend() {
   static constexpr Backend kWeb = {
       .name = "web",
+      .display = true,
       .virtual_clock = false,
       .Open = web::Open,
       .Now = web::Now,

@@ -345,6 +345,7 @@ namespace pc::detail {
 const Backend& WindowBackend() {
   static constexpr Backend kWindow = {
       .name = "window",
+      .display = true,
       .virtual_clock = false,
       .Open = window::Open,
       .Now = window::Now,
