@@ -14,9 +14,9 @@ inline constexpr uint64_t kRetraceLengthNs = 1000000;  // 1 ms
 // The timer chip's input clock, the one figure of the PIT's frequency: the
 // crystal's 14.31818 MHz / 12 = 1,193,181.8 Hz, to the nearest hertz. The
 // BIOS tick (kPitHz / kPitDivisor, about 18.2 a second) counts with it, and
-// the speaker's lowest tone (kLowestTone, speaker.h) is derived from it: a
-// DOS run-time's tone routine divides the truncated 1,193,181 by the
-// frequency instead, which moves that floor nowhere.
+// the speaker's lowest tone (kLowestTone, speaker.h) is derived from it.
+// The 1,193,181 that a DOS run-time's tone routine divides by the frequency
+// is the same clock truncated, and gives the same floor.
 inline constexpr uint64_t kPitHz = 1193182;
 // The BIOS tick's divisor, and the range of the chip's 16-bit counters.
 inline constexpr uint64_t kPitDivisor = 65536;
