@@ -13,6 +13,7 @@
 #include "game/graphics/screens.h"
 #include "game/graphics/text.h"
 #include "game/graphics/vga.h"
+#include "pc/headless/headless_backend.h"
 
 namespace {
 
@@ -63,4 +64,12 @@ BENCHMARK(BM_GenerateColours)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The game's units run on the headless machine, unstarted, as its tests do.
+int main(int argc, char** argv) {
+  pc::detail::RunHeadlessUntilStart();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "pc/headless/key_script.h"
+#include "pc/key_script.h"
 #include "pc/keys.h"
 
 namespace {

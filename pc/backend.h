@@ -23,7 +23,7 @@
 // - Poll is called from InputStatus, VesaSetWindow, KeyWaiting, ReadKey,
 //   BiosTicks and GetTimeOfDay, between waits; it may deliver input and may
 //   present when a retrace passed while the program was busy.
-// - DeliverKey, DeliverByte (keyboard.h) and DeliverClose (host.h) may be
+// - DeliverKey, DeliverByte (keyboard.h) and DeliverClose (power.h) may be
 //   called only from inside Sleep and Poll.
 //   They run the program's keyboard handler synchronously; while they run,
 //   the machine makes no further Sleep or Poll call.
@@ -39,6 +39,9 @@ inline constexpr uint64_t kForever = UINT64_MAX;
 
 struct Backend {
   const char* name;  // as PCHOST_VIDEO names it
+  // True where a person sees the picture (the window, the page): the
+  // settings file, the recording and the playing are a display's.
+  bool display;
   // True where the time of day counts from PCHOST_CLOCK, with Now(); false
   // where it is the host's own.
   bool virtual_clock;

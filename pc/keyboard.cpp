@@ -7,9 +7,9 @@
 #include <atomic>
 
 #include "pc/backend.h"
-#include "pc/host.h"
 #include "pc/keys.h"
 #include "pc/pc_time.h"
+#include "pc/power.h"
 #include "pc/wait.h"
 
 namespace pc {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The PC's clocks as arithmetic on one count of nanoseconds since start: the
-// 70 Hz vertical retrace, the BIOS tick (1,193,182 / 65,536 Hz) and the time
+// 70 Hz vertical retrace, the BIOS tick (kPitHz / kPitDivisor) and the time
 // of day. Every backend's time goes through these, so all of them agree.
 #pragma once
 
@@ -11,8 +11,15 @@ namespace pc::detail {
 inline constexpr uint64_t kNanoseconds = 1000000000ULL;  // in a second
 inline constexpr uint64_t kRetracesPerSecond = 70;
 inline constexpr uint64_t kRetraceLengthNs = 1000000;  // 1 ms
-inline constexpr uint64_t kPitHz = 1193182;            // the timer chip's input clock
-inline constexpr uint64_t kPitDivisor = 65536;         // the BIOS tick's divisor
+// The timer chip's input clock, the one figure of the PIT's frequency: the
+// crystal's 14.31818 MHz / 12 = 1,193,181.8 Hz, to the nearest hertz. The
+// BIOS tick (kPitHz / kPitDivisor, about 18.2 a second) counts with it, and
+// the speaker's lowest tone (kLowestTone, speaker.h) is derived from it.
+// The 1,193,181 that a DOS run-time's tone routine divides by the frequency
+// is the same clock truncated, and gives the same floor.
+inline constexpr uint64_t kPitHz = 1193182;
+// The BIOS tick's divisor, and the range of the chip's 16-bit counters.
+inline constexpr uint64_t kPitDivisor = 65536;
 inline constexpr uint32_t kHundredthsPerDay = 8640000;
 
 // floor(a * b / c) without overflow; the result must fit in 64 bits.

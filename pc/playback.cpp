@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The played script: the headless backend's parser and timeline, stepped by
-// the real-time clock at each retrace instead of by the virtual one.
+// The played script: the key script's parser and timeline, stepped by the
+// real-time clock at each retrace instead of by the virtual one.
 #include "pc/playback.h"
 
 #include <string>
 
-#include "pc/headless/key_script.h"
+#include "pc/key_script.h"
 #include "pc/recording.h"
 #include "pc/settings.h"
 #include "pc/timer.h"

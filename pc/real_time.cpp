@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "pc/backend.h"
-#include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
 #include "pc/pc_time.h"
 #include "pc/playback.h"
+#include "pc/power.h"
 #include "pc/recording.h"
 
 namespace pc::detail {

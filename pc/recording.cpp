@@ -16,9 +16,9 @@
 
 #include "pc/backend.h"
 #include "pc/dos.h"
-#include "pc/headless/key_script.h"
-#include "pc/host.h"
+#include "pc/key_script.h"
 #include "pc/keys.h"
+#include "pc/power.h"
 #include "pc/settings.h"
 #include "pc/timer.h"
 

@@ -5,8 +5,8 @@
 #include "pc/retrace.h"
 
 #include "pc/backend.h"
-#include "pc/host.h"
 #include "pc/pc_time.h"
+#include "pc/power.h"
 #include "pc/wait.h"
 
 namespace pc {

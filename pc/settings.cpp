@@ -148,15 +148,24 @@ bool ParseAdapter(std::string_view text, AdapterSettings* adapter, std::string* 
 
 namespace {
 
-// The display's backend: the desktop's window, or the page in a build for a
-// browser.
 #ifdef __EMSCRIPTEN__
-constexpr std::string_view kDisplayVideo = "web";
 constexpr bool kSettingsFile = false;  // a page takes its settings from its address
 #else
-constexpr std::string_view kDisplayVideo = "window";
 constexpr bool kSettingsFile = true;
 #endif
+
+// The backend PCHOST_VIDEO names (unset: the first, Start's default); any
+// other name is refused with the names of the table.
+const VideoChoice& ChosenVideo(const char* video, std::span<const VideoChoice> backends) {
+  if (video == nullptr) return backends.front();
+  std::string names;
+  for (size_t i = 0; i < backends.size(); ++i) {
+    if (video == std::string_view(backends[i].name)) return backends[i];
+    if (i > 0) names += i + 1 == backends.size() ? " or " : ", ";
+    names += backends[i].name;
+  }
+  RefuseSetting("PCHOST_VIDEO: " + QuotedValue(video) + " is not " + names);
+}
 
 // Where the values come from: the environment, or one line of the file.
 struct Source {
@@ -168,14 +177,6 @@ void ReadFrom(const Source& source, Settings* settings) {
   const auto& Get = source.get;
   const auto Refuse = [&](const std::string& line) { RefuseSetting(source.where + line); };
   Settings& s = *settings;
-  if (const char* v = Get("PCHOST_VIDEO")) {
-    const std::string_view video = v;
-    if (video != kDisplayVideo && video != "headless" && video != "none") {
-      Refuse("PCHOST_VIDEO: " + QuotedValue(video) + " is not " + std::string(kDisplayVideo) +
-             ", headless or none");
-    }
-    s.video = video;
-  }
   if (const char* v = Get("PCHOST_CLOCK")) {
     if (!ParseClock(v, &s.clock_hundredths)) {
       Refuse("PCHOST_CLOCK: " + QuotedValue(v) + " is not a time HH:MM:SS.hh");
@@ -405,16 +406,16 @@ bool ParseSettingsFile(std::string_view text, std::vector<FileSetting>* settings
   return true;
 }
 
-void ReadSettings(std::string_view program) {
+void ReadSettings(std::string_view program, std::span<const VideoChoice> backends) {
   Settings s;
   g_program = program;
-  // The file is the window's: headless and no-display runs are a test's or
+  // PCHOST_VIDEO stands only in the environment, and comes first.
+  const VideoChoice& backend = ChosenVideo(std::getenv("PCHOST_VIDEO"), backends);
+  s.video = backend.name;
+  // The file is the display's: headless and no-display runs are a test's or
   // a script's, and must not depend on the person running them.
-  const char* video = std::getenv("PCHOST_VIDEO");
   std::vector<std::pair<std::string, std::string>> file;
-  if (kSettingsFile && (video == nullptr || std::string_view(video) == "window")) {
-    file = ReadFileValues(program);
-  }
+  if (kSettingsFile && backend.display) file = ReadFileValues(program);
   ReadFrom({[&](const char* name) {
               const char* value = std::getenv(name);
               return value != nullptr ? value : FindValue(file, name);
@@ -423,7 +424,7 @@ void ReadSettings(std::string_view program) {
            &s);
   // A recording is made and played on the real clock of the window or the
   // page; headless plays a recording as the key script it is (PCHOST_KEYS).
-  if (s.video != "window" && s.video != kDisplayVideo) {
+  if (!backend.display) {
     if (!s.record_path.empty()) RefuseSetting("PCHOST_RECORD: only the window records");
     if (!s.play_path.empty()) {
       RefuseSetting("PCHOST_PLAY: only the window plays; headless, give it as PCHOST_KEYS");

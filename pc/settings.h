@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,7 +25,7 @@ struct AdapterSettings {
 };
 
 struct Settings {
-  std::string video = "window";   // window | headless | none
+  std::string video;              // the backend's name in Start's table
   uint32_t clock_hundredths = 0;  // time of day at start (virtual clocks)
   bool clock_given = false;       // PCHOST_CLOCK was set
   std::string keys_path;          // "" = no key script
@@ -42,12 +43,19 @@ struct Settings {
 
 const Settings& GetSettings();
 
+// A backend of Start's table, as PCHOST_VIDEO is checked against it: its
+// name, and whether it has a display (Backend::display).
+struct VideoChoice {
+  const char* name;
+  bool display;
+};
+
 // Reads every PCHOST_* variable into GetSettings(); a bad one ends the
-// process with one line naming it and exit code 125. For the window backend
-// (PCHOST_VIDEO unset or window) the settings file is read first: its lines
-// before any section, then those of the section [program], each overridden
-// by the variable of the same name.
-void ReadSettings(std::string_view program = "");
+// process with one line naming it and exit code 125. PCHOST_VIDEO names
+// one of `backends` (unset: the first). For a backend with a display the
+// settings file is read first: its lines before any section, then those of
+// the section [program], each overridden by the variable of the same name.
+void ReadSettings(std::string_view program, std::span<const VideoChoice> backends);
 
 // $XDG_CONFIG_HOME/vorblix/pchost.conf, ~/.config/vorblix/pchost.conf
 // without it ("" when neither can be formed).

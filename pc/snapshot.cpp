@@ -8,8 +8,8 @@
 #include <string>
 
 #include "pc/cp437.h"
-#include "pc/host.h"
 #include "pc/picture_png.h"
+#include "pc/power.h"
 #include "pc/settings.h"
 #include "pc/text_screen.h"
 #include "pc/video.h"

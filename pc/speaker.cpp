@@ -3,7 +3,7 @@
 #include "pc/speaker.h"
 
 #include "pc/backend.h"
-#include "pc/host.h"
+#include "pc/power.h"
 
 namespace pc {
 

@@ -5,15 +5,17 @@
 // through its table alone.
 #include "pc/start.h"
 
+#include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "pc/backend.h"
 #include "pc/dos.h"
 #include "pc/headless/headless_backend.h"
-#include "pc/headless/key_script.h"
-#include "pc/host.h"
+#include "pc/key_script.h"
 #include "pc/none/none_backend.h"
+#include "pc/power.h"
 #include "pc/settings.h"
 #ifdef __EMSCRIPTEN__
 #include "pc/web/web_backend.h"
@@ -26,10 +28,12 @@ namespace pc {
 namespace {
 
 using detail::Backend;
+using detail::VideoChoice;
 
-// The settings refuse any other name, so the first entry, the one a user
-// gets without PCHOST_VIDEO, stands in only for the default. A build for a
-// browser page puts its own display backend in the window's place.
+// The one list of the backends: the settings take PCHOST_VIDEO's names and
+// which of them has a display from here (VideoChoices), and the first
+// entry is the one a user gets without PCHOST_VIDEO. A build for a browser
+// page puts its own display backend in the window's place.
 const Backend& (*const kBackends[])() = {
 #ifdef __EMSCRIPTEN__
     detail::WebBackend,
@@ -60,10 +64,25 @@ detail::KeyScript ReadKeyScript(const std::string& path) {
 
 }  // namespace
 
+namespace detail {
+
+std::span<const VideoChoice> VideoChoices() {
+  static const auto choices = [] {
+    std::array<VideoChoice, std::size(kBackends)> names{};
+    for (size_t i = 0; i < names.size(); ++i) {
+      names[i] = {kBackends[i]().name, kBackends[i]().display};
+    }
+    return names;
+  }();
+  return choices;
+}
+
+}  // namespace detail
+
 void Start(int argc, char** argv, const StartOptions& options) {
   if (detail::Started()) return;
   detail::SetArguments(argc, argv);
-  detail::ReadStartSettings(options);
+  detail::ReadStartSettings(options, detail::VideoChoices());
   const detail::Settings& settings = detail::GetSettings();
   // A key script is read and checked whichever backend runs: a bad one is
   // refused before anything starts.

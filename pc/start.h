@@ -4,6 +4,8 @@
 // PCHOST_VIDEO names, from the table of those this build links.
 #pragma once
 
+#include <span>
+
 namespace pc {
 
 // The PC keys that a gamepad's controls press, by their key-script names
@@ -32,3 +34,12 @@ struct StartOptions {
 void Start(int argc, char** argv, const StartOptions& options = {});
 
 }  // namespace pc
+
+// Inside the layer: the table's backends as the settings check PCHOST_VIDEO
+// against them, in the table's order (the first is the default).
+namespace pc::detail {
+
+struct VideoChoice;
+std::span<const VideoChoice> VideoChoices();
+
+}  // namespace pc::detail

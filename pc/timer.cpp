@@ -5,8 +5,8 @@
 
 #include <ctime>
 
-#include "pc/host.h"
 #include "pc/pc_time.h"
+#include "pc/power.h"
 #include "pc/settings.h"
 #include "pc/wait.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The BIOS timer and the clock: the tick count at 0040:006C (1,193,182 /
-// 65,536 Hz, about 18.2 a second), the DOS time of day and a millisecond
-// delay.
+// The BIOS timer and the clock: the tick count at 0040:006C (kPitHz /
+// kPitDivisor in pc_time.h, about 18.2 a second), the DOS time of day and a
+// millisecond delay.
 #pragma once
 
 #include <cstdint>

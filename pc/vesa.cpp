@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "pc/host.h"
+#include "pc/power.h"
 #include "pc/settings.h"
 #include "pc/video.h"
 #include "pc/wait.h"

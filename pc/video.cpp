@@ -7,7 +7,7 @@
 
 #include "pc/backend.h"
 #include "pc/default_palette.h"
-#include "pc/host.h"
+#include "pc/power.h"
 #include "pc/settings.h"
 #include "pc/text_screen.h"
 

@@ -5,7 +5,7 @@
 #include "pc/wait.h"
 
 #include "pc/backend.h"
-#include "pc/host.h"
+#include "pc/power.h"
 
 namespace pc::detail {
 

@@ -5,8 +5,8 @@
 #include "viewer/key_wait.h"
 
 #include "pc/dos.h"
-#include "pc/host.h"
 #include "pc/keyboard.h"
+#include "pc/power.h"
 #include "viewer/kw.h"
 #include "viewer/kw_exit.h"
 #include "viewer/patch_block.h"

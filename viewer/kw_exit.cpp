@@ -5,8 +5,8 @@
 #include "viewer/kw_exit.h"
 
 #include "pc/dos.h"
-#include "pc/host.h"
 #include "pc/keyboard.h"
+#include "pc/power.h"
 #include "pc/timer.h"
 #include "pc/video.h"
 #include "viewer/kw.h"

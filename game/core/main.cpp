@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "game/core/main_program.h"
-#include "pc/host.h"
+#include "pc/power.h"
 #include "pc/start.h"
 
 int main(int argc, char** argv) {

@@ -24,8 +24,8 @@
 #include "game/scores/score_table.h"
 #include "game/textscreen/exit_screen.h"
 #include "pc/dos.h"
-#include "pc/host.h"
 #include "pc/keyboard.h"
+#include "pc/power.h"
 #include "pc/speaker.h"
 #include "pc/timer.h"
 

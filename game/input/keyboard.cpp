@@ -8,8 +8,8 @@
 
 #include <string_view>
 
-#include "pc/host.h"
 #include "pc/keyboard.h"
+#include "pc/power.h"
 
 namespace vorblix::input {
 

@@ -5,7 +5,7 @@
 
 #include "game/core/main_program.h"
 #include "game/textscreen/text_buffer.h"
-#include "pc/host.h"
+#include "pc/power.h"
 #include "pc/text_screen.h"
 #include "pc/video.h"
 

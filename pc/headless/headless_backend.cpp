@@ -7,8 +7,8 @@
 
 #include <cstdio>
 
-#include "pc/host.h"
 #include "pc/pc_time.h"
+#include "pc/power.h"
 #include "pc/settings.h"
 
 namespace pc::detail {
@@ -74,6 +74,7 @@ void Close() {}
 
 constexpr Backend kHeadless = {
     .name = "headless",
+    .display = false,
     .virtual_clock = true,
     .Open = Open,
     .Now = Now,
@@ -95,6 +96,10 @@ void SetKeyScript(KeyScript script) {
 
 const Backend& HeadlessBackend() {
   return kHeadless;
+}
+
+void RunHeadlessUntilStart() {
+  UseBackendUntilStart(kHeadless);
 }
 
 }  // namespace pc::detail

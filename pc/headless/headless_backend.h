@@ -5,7 +5,7 @@
 #pragma once
 
 #include "pc/backend.h"
-#include "pc/headless/key_script.h"
+#include "pc/key_script.h"
 
 namespace pc::detail {
 
@@ -13,5 +13,9 @@ const Backend& HeadlessBackend();
 
 // Replaces the script; the clock starts again at 0.
 void SetKeyScript(KeyScript script);
+
+// For a test program that drives the machine without Start: the machine
+// runs on the headless backend, with no keys, until Start chooses.
+void RunHeadlessUntilStart();
 
 }  // namespace pc::detail

@@ -25,11 +25,11 @@
 #include "pc/cp437.h"
 #include "pc/default_palette.h"
 #include "pc/dos.h"
-#include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
 #include "pc/pc_time.h"
 #include "pc/playback.h"
+#include "pc/power.h"
 #include "pc/real_time.h"
 #include "pc/real_time_input.h"
 #include "pc/recording.h"
@@ -301,6 +301,7 @@ namespace pc::detail {
 const Backend& WebBackend() {
   static constexpr Backend kWeb = {
       .name = "web",
+      .display = true,
       .virtual_clock = false,
       .Open = web::Open,
       .Now = web::Now,

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "pc/host.h"
 #include "pc/keys.h"
+#include "pc/power.h"
 #include "pc/window/window_input.h"
 
 namespace pc::window {

@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pc/host.h"
+#include "pc/power.h"
 #include "pc/window/layout.h"
 #include "pc/window/screen_painter.h"
 #include "pc/window/screen_renderer.h"

@@ -26,11 +26,11 @@
 #include <utility>
 #include <vector>
 
-#include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
 #include "pc/pc_time.h"
 #include "pc/playback.h"
+#include "pc/power.h"
 #include "pc/real_time.h"
 #include "pc/real_time_input.h"
 #include "pc/recording.h"
@@ -333,6 +333,7 @@ namespace pc::detail {
 const Backend& WindowBackend() {
   static constexpr Backend kWindow = {
       .name = "window",
+      .display = true,
       .virtual_clock = false,
       .Open = window::Open,
       .Now = window::Now,

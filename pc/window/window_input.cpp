@@ -20,9 +20,9 @@
 
 #include <algorithm>
 
-#include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
+#include "pc/power.h"
 #include "pc/real_time_input.h"
 #include "pc/video.h"
 #include "pc/window/gamepad.h"

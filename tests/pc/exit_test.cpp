@@ -8,9 +8,9 @@
 #include <cstdio>
 
 #include "pc/dos.h"
-#include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/pc_time.h"
+#include "pc/power.h"
 #include "pc/retrace.h"
 #include "pc/start.h"
 #include "pc/timer.h"

@@ -7,9 +7,10 @@
 #include <unistd.h>
 
 #include "pc/headless/headless_backend.h"
-#include "pc/host.h"
 #include "pc/keyboard.h"
+#include "pc/power.h"
 #include "pc/settings.h"
+#include "pc/start.h"
 #include "pc/wait.h"
 #include "tests/support/files.h"
 
@@ -67,7 +68,7 @@ void SetEnv(const char* name, const std::string& value) {
 }
 
 void ReloadSettings() {
-  pc::detail::ReadSettings();
+  pc::detail::ReadSettings("", pc::detail::VideoChoices());
 }
 
 std::string TempDir() {

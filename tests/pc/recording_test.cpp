@@ -14,9 +14,9 @@
 #include <cstdio>
 #include <string>
 
-#include "pc/headless/key_script.h"
-#include "pc/host.h"
+#include "pc/key_script.h"
 #include "pc/keys.h"
+#include "pc/power.h"
 #include "tests/pc/machine_fixture.h"
 #include "tests/support/files.h"
 

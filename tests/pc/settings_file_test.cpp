@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "pc/settings.h"
+#include "pc/start.h"
 #include "tests/pc/machine_fixture.h"
 #include "tests/support/files.h"
 
@@ -118,7 +119,7 @@ std::string ConfigWith(const std::string& text) {
 
 void ReportSettings(const char* video, const char* program) {
   pc_test::SetEnv("PCHOST_VIDEO", video);
-  pc::detail::ReadSettings(program);
+  pc::detail::ReadSettings(program, pc::detail::VideoChoices());
   const pc::detail::Settings& s = pc::detail::GetSettings();
   std::fprintf(stderr, "volume %d scale %d fullscreen %d pause %d\n", s.volume, s.scale,
                s.fullscreen, s.focus_pause);
@@ -222,7 +223,7 @@ class SettingsSave : public testing::Test {
     config_ = pc_test::TempDir() + "config";
     pc_test::SetEnv("XDG_CONFIG_HOME", config_);
     pc_test::SetEnv("PCHOST_VIDEO", "headless");
-    pc::detail::ReadSettings("VORBLIX");
+    pc::detail::ReadSettings("VORBLIX", pc::detail::VideoChoices());
   }
   void TearDown() override { pc_test::SetEnv("PCHOST_VIDEO", ""); }
   std::string File() const { return config_ + "/vorblix/pchost.conf"; }
@@ -270,7 +271,7 @@ TEST_F(SettingsSave, LeavesABadFileABadSectionAndAnUnwritablePlaceAlone) {
   EXPECT_EQ(support::ReadFile(File()), "volume 20\n");
 
   // A title that is no section name.
-  pc::detail::ReadSettings("My Game");
+  pc::detail::ReadSettings("My Game", pc::detail::VideoChoices());
   std::filesystem::remove(File());
   testing::internal::CaptureStderr();
   EXPECT_FALSE(pc::detail::SaveSettings({{"PCHOST_SCALE", "2"}}));

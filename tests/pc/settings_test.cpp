@@ -3,7 +3,7 @@
 // start with one line naming it and exit code 125.
 #include <gtest/gtest.h>
 
-#include "pc/host.h"
+#include "pc/power.h"
 #include "pc/settings.h"
 #include "pc/start.h"
 #include "tests/pc/machine_fixture.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/host.h"
+#include "pc/power.h"
 #include "pc/retrace.h"
 #include "pc/snapshot.h"
 #include "pc/start.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pc/dos.h"
-#include "pc/host.h"
+#include "pc/power.h"
 #include "pc/text_screen.h"
 #include "pc/video.h"
 #include "tests/pc/machine_fixture.h"

@@ -8,8 +8,8 @@
 
 #include "pc/default_palette.h"
 #include "pc/dos.h"
-#include "pc/host.h"
 #include "pc/keyboard.h"
+#include "pc/power.h"
 #include "pc/start.h"
 #include "pc/vesa.h"
 #include "pc/video.h"

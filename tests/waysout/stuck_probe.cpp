@@ -8,8 +8,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "pc/host.h"
 #include "pc/keyboard.h"
+#include "pc/power.h"
 #include "pc/start.h"
 
 int main(int argc, char** argv) {

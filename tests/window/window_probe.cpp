@@ -30,8 +30,9 @@
 #include <vector>
 
 #include "pc/dos.h"
-#include "pc/host.h"
 #include "pc/keyboard.h"
+#include "pc/pc_time.h"
+#include "pc/power.h"
 #include "pc/retrace.h"
 #include "pc/speaker.h"
 #include "pc/start.h"
@@ -106,7 +107,8 @@ void WaitForFirstMake() {
   pc::ToneOn(440);
   pc::DelayMs(ms);
   pc::ToneOff();
-  const uint64_t pc_ms = (pc::BiosTicks() - ticks) * 65536ull * 1000 / 1193182;
+  const uint64_t pc_ms =
+      (pc::BiosTicks() - ticks) * pc::detail::kPitDivisor * 1000 / pc::detail::kPitHz;
   const uint32_t day_passed = Hundredths(pc::GetTimeOfDay()) - day;
   pc::SetKeyboardVector(nullptr);
   pc::SetVideoMode(pc::kTextMode);

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "game/input/keyboard.h"
-#include "pc/host.h"
 #include "pc/keyboard.h"
+#include "pc/power.h"
 
 namespace vorblix::input {
 namespace {

@@ -6,9 +6,9 @@
 
 #include <cstdio>
 
-#include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/pc_time.h"
+#include "pc/power.h"
 #include "pc/retrace.h"
 #include "pc/timer.h"
 #include "pc/wait.h"

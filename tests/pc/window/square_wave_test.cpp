@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "pc/pc_time.h"
 #include "pc/window/square_wave.h"
 
 namespace pc::window {
@@ -47,7 +48,8 @@ TEST(SquareWave, SilenceAndUnplayableTones) {
   EXPECT_EQ(samples, std::vector<int16_t>(64, 0));
   EXPECT_EQ(phase, 0u);  // the next tone starts on its rising half
   std::fill(samples.begin(), samples.end(), 1);
-  FillSquareWave(samples.data(), 64, 1193182, 44100, &phase);  // above half the rate
+  // The timer's highest tone (divisor 1), far above half the rate.
+  FillSquareWave(samples.data(), 64, static_cast<uint32_t>(detail::kPitHz), 44100, &phase);
   EXPECT_EQ(samples, std::vector<int16_t>(64, 0));
 }
 

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Ending the PC the programs run on, and the layer's own failures. Exit is
-// the one way out, so the exit chain, the final snapshot and the terminal's
-// restoration happen on every path; a close request reaches the program
-// through its close handler.
+// The machine's life: its power-on by Start with the backend chosen, the
+// close requests that reach the program through its close handler, and
+// Exit, the one way out, so that the exit chain, the final snapshot and the
+// terminal's restoration happen on every path; and the layer's own failures.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "pc/start.h"
@@ -52,9 +53,14 @@ namespace pc::detail {
 
 struct Backend;
 struct AdapterSettings;
+struct VideoChoice;
 
-// The backend chosen by Start (headless, with no keys, before Start).
+// The backend chosen by Start; before Start, the one UseBackendUntilStart
+// gave. A machine used before Start without one ends the process.
 const Backend& ActiveBackend();
+// For a test program that drives the machine without Start: the backend it
+// runs on until Start chooses.
+void UseBackendUntilStart(const Backend& backend);
 // The display adapter: false for PCHOST_VIDEO=none and when the window
 // backend could not open a display.
 bool AdapterPresent();
@@ -79,7 +85,7 @@ const WindowSettings& GetWindowSettings();
 // them and the options; the power-on with the chosen backend (signal
 // handlers, Open, the power-on state).
 bool Started();
-void ReadStartSettings(const StartOptions& options);
+void ReadStartSettings(const StartOptions& options, std::span<const VideoChoice> backends);
 void PowerOn(const Backend& backend);
 // The power-on state of the machine: video, text screen and keyboard.
 void ResetMachine();

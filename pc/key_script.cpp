@@ -4,7 +4,7 @@
 // starts a comment line. Each line is checked and kept as one record; tap
 // and type become presses and releases one tick apart, with LShift around
 // shifted characters, only as the timeline reaches them.
-#include "pc/headless/key_script.h"
+#include "pc/key_script.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,9 +14,9 @@
 #include <array>
 #include <cerrno>
 
-#include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
+#include "pc/power.h"
 #include "pc/settings.h"
 #include "pc/snapshot.h"
 
@@ -190,6 +190,170 @@ void NextTick(ScriptTimeline* t) {
   t->step = 0;
 }
 
+// The line's own time from its first word: "@TICK", or "+TICKS" after the
+// previous line's own time. False with *what saying what is wrong.
+bool ParseTime(std::string_view when, uint64_t previous, uint64_t* tick, std::string* what) {
+  if (when.front() != '@' && when.front() != '+') {
+    *what = "a line must start with @TICK or +TICKS, not " + QuotedValue(when);
+    return false;
+  }
+  uint64_t value = 0;
+  if (!ParseTicks(when.substr(1), &value)) {
+    *what = "bad tick " + QuotedValue(when);
+    return false;
+  }
+  if (when.front() == '@') {
+    if (value < previous) {
+      *what = "time " + QuotedValue(when) + " before the previous line's";
+      return false;
+    }
+    *tick = value;
+    return true;
+  }
+  *tick = previous + value;
+  if (*tick > kMaxTick) {
+    *what = "bad tick " + QuotedValue(when);
+    return false;
+  }
+  return true;
+}
+
+// What an action's argument gives its line: a key or a byte, or a piece
+// of the script's text.
+struct Argument {
+  uint8_t value = 0;
+  std::string_view piece;
+};
+// Checks an argument that is there; false with *what saying what is wrong.
+using ArgumentParser = bool (*)(std::string_view argument, Argument* out, std::string* what);
+
+bool KeyArgument(std::string_view argument, Argument* out, std::string* what) {
+  const Key key = KeyFromName(argument);
+  if (key == kNoKey) {
+    *what = "unknown key name " + QuotedValue(argument);
+    return false;
+  }
+  out->value = static_cast<uint8_t>(key);
+  return true;
+}
+
+bool TextArgument(std::string_view argument, Argument* out, std::string* what) {
+  for (size_t i = 0; i < argument.size(); ++i) {
+    if (KeyForTyping(argument[i]).key == kNoKey) {
+      *what = "cannot type character " + QuotedValue(argument.substr(i, 1));
+      return false;
+    }
+  }
+  out->piece = argument;
+  return true;
+}
+
+bool ByteArgument(std::string_view argument, Argument* out, std::string* what) {
+  if (argument.size() != 2 || HexDigit(argument[0]) < 0 || HexDigit(argument[1]) < 0) {
+    *what = "bad hex byte " + QuotedValue(argument);
+    return false;
+  }
+  out->value = static_cast<uint8_t>(HexDigit(argument[0]) * 16 + HexDigit(argument[1]));
+  return true;
+}
+
+bool SnapArgument(std::string_view argument, Argument* out, std::string* what) {
+  // The name must stay inside the snapshot prefix's folder.
+  if (argument.find('/') != std::string_view::npos ||
+      argument.find("..") != std::string_view::npos) {
+    *what = "snapshot name " + QuotedValue(argument) + " must not hold \"/\" or \"..\"";
+    return false;
+  }
+  // A file name ends at a 0 byte: the snapshot would land under another name.
+  if (argument.find('\0') != std::string_view::npos) {
+    *what = "snapshot name " + QuotedValue(argument) + " must not hold a 0 byte";
+    return false;
+  }
+  out->piece = argument;
+  return true;
+}
+
+// How much of the line an action takes as its argument.
+enum class ArgumentKind : uint8_t {
+  kNone,       // nothing may follow the action
+  kWord,       // one word, and nothing after it
+  kRestOfLine  // the rest of the line, blanks included
+};
+
+// The actions: the word (in any case), how its argument stands on the line
+// and what checks it, and what the line then does.
+struct ActionRow {
+  const char* name;
+  ArgumentKind kind;
+  ArgumentParser parse;  // null for kNone
+  LineAction action;
+};
+constexpr ActionRow kActions[] = {
+    {"press", ArgumentKind::kWord, KeyArgument, LineAction::kPress},
+    {"release", ArgumentKind::kWord, KeyArgument, LineAction::kRelease},
+    {"tap", ArgumentKind::kWord, KeyArgument, LineAction::kTap},
+    {"type", ArgumentKind::kRestOfLine, TextArgument, LineAction::kType},
+    {"byte", ArgumentKind::kWord, ByteArgument, LineAction::kByte},
+    {"snap", ArgumentKind::kWord, SnapArgument, LineAction::kSnap},
+    {"close", ArgumentKind::kNone, nullptr, LineAction::kClose},
+};
+
+const ActionRow* FindAction(std::string_view word) {
+  for (const ActionRow& row : kActions) {
+    if (SameWord(word, row.name)) return &row;
+  }
+  return nullptr;
+}
+
+// One line that is neither blank nor a comment, without its "\n", inside
+// `text` (a piece of the line is kept as its place there). False with *what
+// saying what is wrong.
+bool ParseLine(std::string_view line, uint64_t previous, std::string_view text, ScriptLine* parsed,
+               std::string* what) {
+  std::string_view rest = line;
+  uint64_t tick = 0;
+  if (!ParseTime(NextWord(&rest), previous, &tick, what)) return false;
+  const std::string_view word = NextWord(&rest);
+  if (word.empty()) {
+    *what = "missing action";
+    return false;
+  }
+  const ActionRow* row = FindAction(word);
+  std::string_view argument;
+  if (row != nullptr && row->kind == ArgumentKind::kRestOfLine) {
+    argument = TrimLeft(rest);
+    while (!argument.empty() && argument.back() == '\r') argument.remove_suffix(1);
+  } else {
+    argument = NextWord(&rest);
+    // What stands after the argument, or after an action that takes none.
+    std::string_view extra = TrimRight(TrimLeft(rest));
+    if (extra.empty() && row != nullptr && row->kind == ArgumentKind::kNone) extra = argument;
+    if (!extra.empty()) {
+      *what = "unexpected " + QuotedValue(extra);
+      return false;
+    }
+    if (row == nullptr) {
+      *what = "unknown action " + QuotedValue(word);
+      return false;
+    }
+  }
+  Argument value;
+  if (row->kind != ArgumentKind::kNone) {
+    if (argument.empty()) {
+      *what = "missing argument";
+      return false;
+    }
+    if (!row->parse(argument, &value, what)) return false;
+  }
+  parsed->tick = static_cast<uint32_t>(tick);
+  parsed->action = row->action;
+  parsed->value = value.value;
+  parsed->length = static_cast<uint16_t>(value.piece.size());
+  parsed->offset =
+      value.piece.empty() ? 0 : static_cast<uint32_t>(value.piece.data() - text.data());
+  return true;
+}
+
 }  // namespace
 
 bool ReadScriptFile(const std::string& path, std::string* text, std::string* error) {
@@ -255,109 +419,23 @@ bool ParseKeyScript(std::string text, KeyScript* script, std::string* error) {
     *error = "line " + std::to_string(line_number) + ": " + what;
     return false;
   };
-  // A piece of the line, by where it stands in the text.
-  auto offset_of = [&](std::string_view piece) {
-    return static_cast<uint32_t>(piece.data() - out.text.data());
-  };
-  auto add = [&](uint64_t tick, LineAction action, uint8_t value = 0, std::string_view piece = {}) {
-    ScriptLine line;
-    line.tick = static_cast<uint32_t>(tick);
-    line.action = action;
-    line.value = value;
-    line.length = static_cast<uint16_t>(piece.size());
-    line.offset = piece.empty() ? 0 : offset_of(piece);
-    out.lines.push_back(line);
-    out.last_tick = std::max(out.last_tick, LineEnd(line));
-  };
-
   while (!rest_of_text.empty()) {
     ++line_number;
     const size_t newline = rest_of_text.find('\n');
-    std::string_view line = rest_of_text.substr(0, newline);
+    const std::string_view line = rest_of_text.substr(0, newline);
     rest_of_text.remove_prefix(newline == std::string_view::npos ? rest_of_text.size()
                                                                  : newline + 1);
     if (line.size() > kMaxScriptLine) {
       return fail("longer than " + std::to_string(kMaxScriptLine) + " bytes");
     }
-
-    std::string_view rest = TrimLeft(line);
+    const std::string_view rest = TrimLeft(line);
     if (rest.empty() || rest.front() == '#') continue;
-
-    const std::string_view when = NextWord(&rest);
-    uint64_t tick = 0;
-    if (when.front() == '@' || when.front() == '+') {
-      uint64_t value = 0;
-      if (!ParseTicks(when.substr(1), &value)) return fail("bad tick " + QuotedValue(when));
-      if (when.front() == '@') {
-        if (value < previous) {
-          return fail("time " + QuotedValue(when) + " before the previous line's");
-        }
-        tick = value;
-      } else {
-        tick = previous + value;
-        if (tick > kMaxTick) return fail("bad tick " + QuotedValue(when));
-      }
-    } else {
-      return fail("a line must start with @TICK or +TICKS, not " + QuotedValue(when));
-    }
-
-    const std::string_view action = NextWord(&rest);
-    if (action.empty()) return fail("missing action");
-
-    if (SameWord(action, "type")) {
-      // The text runs to the end of the line, blanks included.
-      std::string_view typed = TrimLeft(rest);
-      while (!typed.empty() && typed.back() == '\r') typed.remove_suffix(1);
-      if (typed.empty()) return fail("missing argument");
-      for (size_t i = 0; i < typed.size(); ++i) {
-        if (KeyForTyping(typed[i]).key == kNoKey) {
-          return fail("cannot type character " + QuotedValue(typed.substr(i, 1)));
-        }
-      }
-      add(tick, LineAction::kType, 0, typed);
-      previous = tick;
-      continue;
-    }
-
-    const std::string_view argument = NextWord(&rest);
-    if (!TrimRight(rest).empty()) {
-      return fail("unexpected " + QuotedValue(TrimRight(TrimLeft(rest))));
-    }
-
-    if (SameWord(action, "press") || SameWord(action, "release") || SameWord(action, "tap")) {
-      if (argument.empty()) return fail("missing argument");
-      const Key key = KeyFromName(argument);
-      if (key == kNoKey) return fail("unknown key name " + QuotedValue(argument));
-      const LineAction which = SameWord(action, "press")     ? LineAction::kPress
-                               : SameWord(action, "release") ? LineAction::kRelease
-                                                             : LineAction::kTap;
-      add(tick, which, static_cast<uint8_t>(key));
-    } else if (SameWord(action, "byte")) {
-      if (argument.empty()) return fail("missing argument");
-      if (argument.size() != 2 || HexDigit(argument[0]) < 0 || HexDigit(argument[1]) < 0) {
-        return fail("bad hex byte " + QuotedValue(argument));
-      }
-      add(tick, LineAction::kByte,
-          static_cast<uint8_t>(HexDigit(argument[0]) * 16 + HexDigit(argument[1])));
-    } else if (SameWord(action, "snap")) {
-      if (argument.empty()) return fail("missing argument");
-      // The name must stay inside the snapshot prefix's folder.
-      if (argument.find('/') != std::string_view::npos ||
-          argument.find("..") != std::string_view::npos) {
-        return fail("snapshot name " + QuotedValue(argument) + " must not hold \"/\" or \"..\"");
-      }
-      // A file name ends at a 0 byte: the snapshot would land under another name.
-      if (argument.find('\0') != std::string_view::npos) {
-        return fail("snapshot name " + QuotedValue(argument) + " must not hold a 0 byte");
-      }
-      add(tick, LineAction::kSnap, 0, argument);
-    } else if (SameWord(action, "close")) {
-      if (!argument.empty()) return fail("unexpected " + QuotedValue(argument));
-      add(tick, LineAction::kClose);
-    } else {
-      return fail("unknown action " + QuotedValue(action));
-    }
-    previous = tick;
+    ScriptLine parsed;
+    std::string what;
+    if (!ParseLine(rest, previous, out.text, &parsed, &what)) return fail(what);
+    out.lines.push_back(parsed);
+    out.last_tick = std::max(out.last_tick, LineEnd(parsed));
+    previous = parsed.tick;
   }
   *script = std::move(out);
   return true;

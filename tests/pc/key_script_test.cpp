@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/headless/key_script.h"
-#include "pc/host.h"
+#include "pc/key_script.h"
 #include "pc/keys.h"
+#include "pc/power.h"
 #include "pc/start.h"
 #include "tests/pc/machine_fixture.h"
 #include "tests/support/files.h"

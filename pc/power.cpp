@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Ending the PC, and what runs it meanwhile: the backend Start chose (the
-// headless one before), the exit chain, the close requests (window, script,
-// SIGINT, SIGTERM) and the layer's failures.
-#include "pc/host.h"
+// The machine's life: the backend Start chose, the power-on, the close
+// requests (window, script, SIGINT, SIGTERM), the exit chain and the
+// layer's failures.
+#include "pc/power.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,7 +14,6 @@
 #include <cstdlib>
 
 #include "pc/backend.h"
-#include "pc/headless/headless_backend.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
 #include "pc/settings.h"
@@ -90,7 +89,15 @@ void InstallSignalHandlers() {
 }  // namespace
 
 const Backend& ActiveBackend() {
-  return g_backend ? *g_backend : HeadlessBackend();
+  if (g_backend == nullptr) {
+    // A program that skipped pc::Start: no input could lead here.
+    std::fputs("pc: the machine was used before pc::Start\n", stderr);
+    std::abort();
+  }
+  return *g_backend;
+}
+void UseBackendUntilStart(const Backend& backend) {
+  if (!g_started) g_backend = &backend;
 }
 bool AdapterPresent() {
   return g_adapter_present;
@@ -156,9 +163,9 @@ bool Started() {
   return g_started;
 }
 
-void ReadStartSettings(const StartOptions& options) {
+void ReadStartSettings(const StartOptions& options, std::span<const VideoChoice> backends) {
   g_window_settings.title = options.title ? options.title : "";
-  ReadSettings(g_window_settings.title);
+  ReadSettings(g_window_settings.title, backends);
   const Settings& settings = GetSettings();
   g_window_settings.fullscreen =
       settings.fullscreen >= 0 ? settings.fullscreen == 1 : options.fullscreen;

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Key scripts for the headless and none backends: the file, read whole and
-// checked before the program starts; its lines kept as they are, one record
-// a line (a `type` line stays one line, not one event per character); and
-// the timeline of single events that the virtual clock delivers, expanded
-// from those lines as the clock reaches them.
+// Key scripts, the headless and none backends' input and the form every
+// backend records and plays in: the file, read whole and checked before the
+// program starts; its lines kept as they are, one record a line (a `type`
+// line stays one line, not one event per character); and the timeline of
+// single events that a clock delivers, expanded from those lines as the
+// clock reaches them.
 #pragma once
 
 #include <cstdint>
