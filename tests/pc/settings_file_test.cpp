@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "pc/settings.h"
+#include "pc/settings_file.h"
 #include "tests/pc/machine_fixture.h"
 #include "tests/support/files.h"
 
