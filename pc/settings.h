@@ -21,6 +21,7 @@ struct AdapterSettings {
   uint16_t granularity_kb = 64;
   uint16_t size_kb = 64;
   int window = 0;  // the usable window: 0 = A, 1 = B, -1 = none
+  bool operator==(const AdapterSettings&) const = default;
 };
 
 struct Settings {
@@ -39,6 +40,7 @@ struct Settings {
   bool focus_pause = true;  // suspend the PC while its window is left
   std::string pacing_log;   // "" = none: the window's times of the retraces
   std::string program;      // the settings file's section of the program
+  bool operator==(const Settings&) const = default;
 };
 
 // Where a setting may stand besides the environment, and which documents

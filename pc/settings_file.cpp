@@ -234,7 +234,9 @@ std::string SetInSettingsText(std::string_view text, std::string_view program,
   }
   std::vector<std::string> bodies(lines.size());
   std::string added;  // lines for the end of the section
-  for (const auto& [name, value] : values) {
+  for (const auto& setting : values) {
+    const std::string& name = setting.first;
+    const std::string& value = setting.second;
     const auto found = std::find_if(own.rbegin(), own.rend(),
                                     [&](size_t i) { return NameOf(lines[i].body) == name; });
     if (found != own.rend()) {

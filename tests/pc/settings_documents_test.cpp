@@ -105,6 +105,23 @@ TEST(SettingsDocuments, TheLayersTableIsTheCodes) {
   EXPECT_EQ(i, wanted.size()) << "docs/pc-layer.md's settings table lacks\n  " << wanted[i];
 }
 
+// A default the table shows as a value (`50`) is the one a run has when the
+// setting is not given.
+TEST(SettingsDocuments, TheDefaultsShownAreTheCodes) {
+  for (const SettingRow& row : pc::detail::SettingTable()) {
+    const std::string shown = row.default_text;
+    if (shown.size() < 3 || shown.front() != '`' || shown.find('`', 1) != shown.size() - 1) {
+      continue;
+    }
+    pc::detail::Settings settings;
+    std::string error;
+    ASSERT_TRUE(row.read(shown.substr(1, shown.size() - 2), &settings, &error))
+        << row.name << ": " << error;
+    settings.clock_given = false;  // given, though to the default
+    EXPECT_TRUE(settings == pc::detail::Settings{}) << row.name << "'s default is not " << shown;
+  }
+}
+
 // Every setting a document names exists, and those it must carry are there.
 TEST(SettingsDocuments, EachDocumentCarriesItsRowsAndNoOthers) {
   const Names all = RowsWith(0);

@@ -43,7 +43,10 @@ TEST(SettingsFile, LinesItTakesAndRefuses) {
       {"[]\n", "^line 1: \"\" is not a section name", {}},
       {"[K W]\n", "^line 1: \"K W\" is not a section name", {}},
       {"[KW\n", "^line 1: not NAME=value", {}},
-      {"PCHOST_VOLUMNE=30\n", "^line 1: \"PCHOST_VOLUMNE\" cannot be set here \\(only ", {}},
+      {"PCHOST_VOLUMNE=30\n",
+       "^line 1: \"PCHOST_VOLUMNE\" cannot be set here \\(only PCHOST_FULLSCREEN, PCHOST_SCALE, "
+       "PCHOST_VOLUME, PCHOST_FOCUS_PAUSE and PCHOST_SNAPSHOT\\)$",
+       {}},
       {"PCHOST_VIDEO=headless\n", "^line 1: \"PCHOST_VIDEO\" cannot be set here", {}},
       {"PCHOST_KEYS=/tmp/k\n", "^line 1: \"PCHOST_KEYS\" cannot be set here", {}},
       {"=30\n", "^line 1: \"\" cannot be set here", {}},
