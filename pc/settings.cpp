@@ -155,7 +155,8 @@ constexpr bool kSettingsFile = true;
 
 // The readers of the table's rows.
 
-// Backends that need no display stand beside the display's own.
+// PCHOST_VIDEO's one check: the backends that need no display stand beside
+// the display's own.
 bool ReadVideo(std::string_view value, Settings* s, std::string* error) {
   if (value != kDisplayVideo && value != "headless" && value != "none") {
     *error = QuotedValue(value) + " is not " + std::string(kDisplayVideo) + ", headless or none";
