@@ -2,16 +2,11 @@
 // Reading and checking the PCHOST_* settings of the layer.
 #include "pc/settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
+
+#include "pc/settings_file.h"
 
 namespace pc::detail {
 
@@ -154,18 +149,136 @@ constexpr bool kSettingsFile = false;  // a page takes its settings from its add
 constexpr bool kSettingsFile = true;
 #endif
 
-// The backend PCHOST_VIDEO names (unset: the first, Start's default); any
-// other name is refused with the names of the table.
-const VideoChoice& ChosenVideo(const char* video, std::span<const VideoChoice> backends) {
-  if (video == nullptr) return backends.front();
+// The readers of the table's rows.
+
+// The backends Start offers (ReadSettings is given them), by which
+// PCHOST_VIDEO is read; any other name is refused with the names of the
+// table.
+std::span<const VideoChoice> g_backends;
+
+const VideoChoice* FindVideo(std::string_view name, std::string* error) {
   std::string names;
-  for (size_t i = 0; i < backends.size(); ++i) {
-    if (video == std::string_view(backends[i].name)) return backends[i];
-    if (i > 0) names += i + 1 == backends.size() ? " or " : ", ";
-    names += backends[i].name;
+  for (size_t i = 0; i < g_backends.size(); ++i) {
+    if (name == g_backends[i].name) return &g_backends[i];
+    if (i > 0) names += i + 1 == g_backends.size() ? " or " : ", ";
+    names += g_backends[i].name;
   }
-  RefuseSetting("PCHOST_VIDEO: " + QuotedValue(video) + " is not " + names);
+  *error = QuotedValue(name) + " is not " + names;
+  return nullptr;
 }
+
+bool ReadVideo(std::string_view value, Settings* s, std::string* error) {
+  const VideoChoice* backend = FindVideo(value, error);
+  if (backend == nullptr) return false;
+  s->video = backend->name;
+  return true;
+}
+
+bool ReadTime(std::string_view value, Settings* s, std::string* error) {
+  if (!ParseClock(value, &s->clock_hundredths)) {
+    *error = QuotedValue(value) + " is not a time HH:MM:SS.hh";
+    return false;
+  }
+  s->clock_given = true;
+  return true;
+}
+
+// A path or a prefix: whoever opens it says what is wrong with it.
+template <std::string Settings::*field>
+bool ReadText(std::string_view value, Settings* s, std::string*) {
+  s->*field = value;
+  return true;
+}
+
+bool ReadSnapshotName(std::string_view value, Settings* s, std::string* error) {
+  if (value.empty() || value.find('/') != std::string_view::npos ||
+      value.find("..") != std::string_view::npos) {
+    *error = QuotedValue(value) + " is not a snapshot name (no \"/\" or \"..\")";
+    return false;
+  }
+  s->snapshot_exit = value;
+  return true;
+}
+
+bool ReadAdapter(std::string_view value, Settings* s, std::string* error) {
+  return ParseAdapter(value, &s->adapter, error);
+}
+
+template <auto field>
+bool ReadSwitch(std::string_view value, Settings* s, std::string* error) {
+  if (value != "0" && value != "1") {
+    *error = QuotedValue(value) + " is not 0 or 1";
+    return false;
+  }
+  s->*field = value == "1";
+  return true;
+}
+
+// A whole number of digits alone from `low` to `high`: `what` names it.
+bool ReadRange(std::string_view value, unsigned low, unsigned high, const char* what, int* number,
+               std::string* error) {
+  unsigned v = 0;
+  if (!ParseNumber(value, high, &v) || v < low) {
+    *error = QuotedValue(value) + " is not a " + what + " " + std::to_string(low) + ".." +
+             std::to_string(high);
+    return false;
+  }
+  *number = static_cast<int>(v);
+  return true;
+}
+
+bool ReadScale(std::string_view value, Settings* s, std::string* error) {
+  return ReadRange(value, 1, 16, "scale", &s->scale, error);
+}
+
+bool ReadVolume(std::string_view value, Settings* s, std::string* error) {
+  return ReadRange(value, 0, 100, "volume", &s->volume, error);
+}
+
+// docs/pc-layer.md's table, in its order.
+constexpr SettingRow kSettingTable[] = {
+    {"PCHOST_VIDEO", ReadVideo, kInManual, "",
+     "`window`, `headless`, `none` (`web` in place of `window` in the web edition)",
+     "`window` (`web`)",
+     "the backend: an SDL window with sound and keyboard (in the web edition the page's canvas); "
+     "no window, virtual time and keys from a script; or a PC with no display adapter at all "
+     "(virtual time, text only)"},
+    {"PCHOST_KEYS", ReadText<&Settings::keys_path>, kInManual, "", "a file path", "no keys",
+     "the key script (below), for `headless` and `none`"},
+    {"PCHOST_CLOCK", ReadTime, kInManual, "", "`HH:MM:SS.hh`", "`00:00:00.00`",
+     "the time of day at start, for `headless` and `none`, and for a recording the window plays "
+     "(below); otherwise the window backend uses the host's local time"},
+    {"PCHOST_SNAPSHOT_EXIT", ReadSnapshotName, kInManual, "", "a name", "none",
+     "also write the snapshot NAME when the program ends"},
+    {"PCHOST_ADAPTER", ReadAdapter, kInManual, "",
+     "`vga`, `novesa`, `nodcc`, or `gran=G,size=S,win=A\\|B\\|none`", "`vga`",
+     "the adapter of `headless`: VGA with VESA (window granularity 64 KB, size 64 KB, window A); "
+     "VGA without VESA; a BIOS that does not know the display combination call; or a VESA "
+     "adapter with that granularity (0..64), window size (1..64) and usable window (each part "
+     "optional)"},
+    {"PCHOST_FULLSCREEN", ReadSwitch<&Settings::fullscreen>, kInManual | kInFile, "fullscreen",
+     "`0`, `1`", "the program's choice", "the window backend's full screen"},
+    {"PCHOST_SCALE", ReadScale, kInManual | kInFile, "", "`1` .. `16`", "fitted to the screen",
+     "the window backend's scale"},
+    {"PCHOST_VOLUME", ReadVolume, kInManual | kInFile, "volume", "`0` .. `100`", "`50`",
+     "the speaker's loudness (the square wave's level scaled by VALUE / 50; at 0 the audio "
+     "device is never opened)"},
+    {"PCHOST_FOCUS_PAUSE", ReadSwitch<&Settings::focus_pause>, kInManual | kInFile, "focus_pause",
+     "`0`, `1`", "`1`", "suspend the PC while its window has no focus or is minimised (below)"},
+    {"PCHOST_SNAPSHOT", ReadText<&Settings::snapshot_prefix>, kInManual | kInFile, "",
+     "a path prefix", "`snap-`", "snapshot files are PREFIX + name + `.png` or `.txt`"},
+    {"PCHOST_RECORD", ReadText<&Settings::record_path>, kInManual, "", "a file path", "none",
+     "the window or web backend writes the program's input there as a key script while it runs: "
+     "a recording (below)"},
+    {"PCHOST_PLAY", ReadText<&Settings::play_path>, kInManual, "", "a file path", "none",
+     "the window or web backend plays that recording (any key script) instead of the player's "
+     "keys"},
+    // Checked where the window backend opens it: refused when it cannot be
+    // written.
+    {"PCHOST_PACING_LOG", ReadText<&Settings::pacing_log>, 0, "", "a file path", "none",
+     "the window backend records the time of every retrace the program waited for and writes "
+     "them there at the end (`bench/pc_pacing.sh` reads them)"},
+};
 
 // Where the values come from: the environment, or one line of the file.
 struct Source {
@@ -174,248 +287,51 @@ struct Source {
 };
 
 void ReadFrom(const Source& source, Settings* settings) {
-  const auto& Get = source.get;
-  const auto Refuse = [&](const std::string& line) { RefuseSetting(source.where + line); };
-  Settings& s = *settings;
-  if (const char* v = Get("PCHOST_CLOCK")) {
-    if (!ParseClock(v, &s.clock_hundredths)) {
-      Refuse("PCHOST_CLOCK: " + QuotedValue(v) + " is not a time HH:MM:SS.hh");
-    }
-    s.clock_given = true;
-  }
-  if (const char* v = Get("PCHOST_KEYS")) s.keys_path = v;
-  if (const char* v = Get("PCHOST_RECORD")) s.record_path = v;
-  if (const char* v = Get("PCHOST_PLAY")) s.play_path = v;
-  if (const char* v = Get("PCHOST_SNAPSHOT")) s.snapshot_prefix = v;
-  if (const char* v = Get("PCHOST_SNAPSHOT_EXIT")) {
-    const std::string_view name = v;
-    if (name.empty() || name.find('/') != std::string_view::npos ||
-        name.find("..") != std::string_view::npos) {
-      Refuse("PCHOST_SNAPSHOT_EXIT: " + QuotedValue(name) +
-             " is not a snapshot name (no \"/\" or \"..\")");
-    }
-    s.snapshot_exit = name;
-  }
-  if (const char* v = Get("PCHOST_ADAPTER")) {
+  for (const SettingRow& row : kSettingTable) {
+    const char* value = source.get(row.name);
     std::string error;
-    if (!ParseAdapter(v, &s.adapter, &error)) Refuse("PCHOST_ADAPTER: " + error);
-  }
-  if (const char* v = Get("PCHOST_FULLSCREEN")) {
-    const std::string_view value = v;
-    if (value != "0" && value != "1")
-      Refuse("PCHOST_FULLSCREEN: " + QuotedValue(value) + " is not 0 or 1");
-    s.fullscreen = value == "1" ? 1 : 0;
-  }
-  if (const char* v = Get("PCHOST_SCALE")) {
-    unsigned scale = 0;
-    if (!ParseNumber(v, 16, &scale) || scale == 0) {
-      Refuse("PCHOST_SCALE: " + QuotedValue(v) + " is not a scale 1..16");
-    }
-    s.scale = static_cast<int>(scale);
-  }
-  if (const char* v = Get("PCHOST_VOLUME")) {
-    unsigned volume = 0;
-    if (!ParseNumber(v, 100, &volume)) {
-      Refuse("PCHOST_VOLUME: " + QuotedValue(v) + " is not a volume 0..100");
-    }
-    s.volume = static_cast<int>(volume);
-  }
-  if (const char* v = Get("PCHOST_FOCUS_PAUSE")) {
-    const std::string_view value = v;
-    if (value != "0" && value != "1")
-      Refuse("PCHOST_FOCUS_PAUSE: " + QuotedValue(value) + " is not 0 or 1");
-    s.focus_pause = value == "1";
-  }
-  // Checked where the window backend opens it: refused when it cannot be
-  // written.
-  if (const char* v = Get("PCHOST_PACING_LOG")) s.pacing_log = v;
-}
-
-// The settings a user keeps for the window: the headless ones belong to a
-// test's or a script's own environment.
-constexpr const char* kFileNames[] = {"PCHOST_FULLSCREEN", "PCHOST_SCALE", "PCHOST_VOLUME",
-                                      "PCHOST_FOCUS_PAUSE", "PCHOST_SNAPSHOT"};
-// Far beyond any settings file; a bound, so that a path that leads to an
-// endless device cannot stall the start.
-constexpr size_t kMostFileBytes = 1 << 20;
-
-std::string g_program;  // the section ReadSettings was given
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
+    if (value != nullptr && !row.read(value, settings, &error)) {
+      RefuseSetting(source.where + row.name + ": " + error);
     }
   }
-  return true;
 }
 
-// The name of a "[NAME]" line, or false when the line is none.
-bool SectionOf(std::string_view line, std::string_view* name) {
-  if (line.size() < 2 || line.front() != '[' || line.back() != ']') return false;
-  *name = Trimmed(line.substr(1, line.size() - 2));
-  return true;
-}
-
-bool SectionNameOk(std::string_view name) {
-  if (name.empty()) return false;
-  for (char c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '.') {
-      return false;
-    }
-  }
-  return true;
-}
-
-// Reads the file at `path` whole: false with *error when it exists but
-// cannot be read; an absent file is empty.
-bool ReadSettingsFile(const std::string& path, std::string* text, std::string* error) {
-  text->clear();
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    if (errno == ENOENT || errno == ENOTDIR) return true;
-    *error = std::strerror(errno);
-    return false;
-  }
-  char buffer[4096];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text->size() <= kMostFileBytes) {
-    text->append(buffer, got);
-  }
-  const bool failed = std::ferror(file) != 0;  // a folder opens, but cannot be read
-  const int reason = errno;
-  std::fclose(file);
-  if (failed) {
-    *error = std::strerror(reason);
-    return false;
-  }
-  if (text->size() > kMostFileBytes) {
-    *error = "larger than 1 MiB";
-    return false;
-  }
-  return true;
-}
-
-const char* FindValue(const std::vector<std::pair<std::string, std::string>>& values,
-                      const char* name) {
+const char* FindValue(const SettingValues& values, const char* name) {
   for (const auto& [n, v] : values) {
     if (n == name) return v.c_str();
   }
   return nullptr;
 }
 
-// The file's values for the program: the lines before any section, then
-// its own section's, each checked as the variable of its name would be.
-std::vector<std::pair<std::string, std::string>> ReadFileValues(std::string_view program) {
-  std::vector<std::pair<std::string, std::string>> values;
-  const std::string path = SettingsFilePath();
-  if (path.empty()) return values;
-  std::string text, error;
-  if (!ReadSettingsFile(path, &text, &error)) RefuseSetting(path + ": cannot be read: " + error);
-  std::vector<FileSetting> lines;
-  if (!ParseSettingsFile(text, &lines, &error)) RefuseSetting(path + ": " + error);
-  for (const FileSetting& line : lines) {
-    Settings scratch;
-    ReadFrom({[&](const char* name) { return line.name == name ? line.value.c_str() : nullptr; },
-              path + ": line " + std::to_string(line.line) + ": "},
-             &scratch);
-  }
-  for (const bool own : {false, true}) {
-    for (const FileSetting& line : lines) {
-      const bool applies =
-          own ? !line.section.empty() && SameName(line.section, program) : line.section.empty();
-      if (!applies) continue;
-      std::erase_if(values, [&](const auto& v) { return v.first == line.name; });
-      values.emplace_back(line.name, line.value);
-    }
-  }
-  return values;
-}
-
 }  // namespace
 
-std::string SettingsFilePath() {
-  // Relative paths in these variables are to be ignored, as the XDG base
-  // directory rules say.
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::string base;
-  if (config != nullptr && config[0] == '/') {
-    base = config;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-    base = std::string(home) + "/.config";
-  } else {
-    return "";
-  }
-  return base + "/vorblix/pchost.conf";
+std::span<const SettingRow> SettingTable() {
+  return kSettingTable;
 }
 
-bool ParseSettingsFile(std::string_view text, std::vector<FileSetting>* settings,
-                       std::string* error) {
-  settings->clear();
-  std::string section;
-  int number = 0;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = Trimmed(line);
-    if (line.empty() || line.front() == '#') continue;
-    const std::string where = "line " + std::to_string(number) + ": ";
-    std::string_view name;
-    if (SectionOf(line, &name)) {
-      if (!SectionNameOk(name)) {
-        *error = where + QuotedValue(name) + " is not a section name (letters, digits, _ - .)";
-        return false;
-      }
-      section = name;
-      continue;
-    }
-    const size_t equals = line.find('=');
-    if (equals == std::string_view::npos) {
-      *error = where + "not NAME=value, a [section] or a # comment";
-      return false;
-    }
-    name = Trimmed(line.substr(0, equals));
-    bool known = false;
-    for (const char* allowed : kFileNames) known = known || name == allowed;
-    if (!known) {
-      *error = where + QuotedValue(name) +
-               " cannot be set here (only PCHOST_FULLSCREEN, PCHOST_SCALE, PCHOST_VOLUME, "
-               "PCHOST_FOCUS_PAUSE and PCHOST_SNAPSHOT)";
-      return false;
-    }
-    settings->push_back(
-        {number, section, std::string(name), std::string(Trimmed(line.substr(equals + 1)))});
+const SettingRow* FindSetting(std::string_view name) {
+  for (const SettingRow& row : kSettingTable) {
+    if (row.name == name) return &row;
   }
-  return true;
+  return nullptr;
 }
 
 void ReadSettings(std::string_view program, std::span<const VideoChoice> backends) {
   Settings s;
-  g_program = program;
-  // PCHOST_VIDEO stands only in the environment, and comes first.
-  const VideoChoice& backend = ChosenVideo(std::getenv("PCHOST_VIDEO"), backends);
-  s.video = backend.name;
-  // The file is the display's: headless and no-display runs are a test's or
-  // a script's, and must not depend on the person running them.
-  std::vector<std::pair<std::string, std::string>> file;
-  if (kSettingsFile && backend.display) file = ReadFileValues(program);
+  s.program = program;
+  g_backends = backends;
+  // PCHOST_VIDEO stands only in the environment and comes first: the file
+  // is the display's, and headless and no-display runs are a test's or a
+  // script's, which must not depend on the person running them.
+  const VideoChoice* backend = &backends.front();
+  if (const char* video = std::getenv("PCHOST_VIDEO")) {
+    std::string error;
+    backend = FindVideo(video, &error);
+    if (backend == nullptr) RefuseSetting("PCHOST_VIDEO: " + error);
+  }
+  s.video = backend->name;
+  SettingValues file;
+  if (kSettingsFile && backend->display) file = ReadSettingsFile(program);
   ReadFrom({[&](const char* name) {
               const char* value = std::getenv(name);
               return value != nullptr ? value : FindValue(file, name);
@@ -424,7 +340,7 @@ void ReadSettings(std::string_view program, std::span<const VideoChoice> backend
            &s);
   // A recording is made and played on the real clock of the window or the
   // page; headless plays a recording as the key script it is (PCHOST_KEYS).
-  if (!backend.display) {
+  if (!backend->display) {
     if (!s.record_path.empty()) RefuseSetting("PCHOST_RECORD: only the window records");
     if (!s.play_path.empty()) {
       RefuseSetting("PCHOST_PLAY: only the window plays; headless, give it as PCHOST_KEYS");
@@ -434,136 +350,6 @@ void ReadSettings(std::string_view program, std::span<const VideoChoice> backend
     RefuseSetting("PCHOST_RECORD and PCHOST_PLAY: a run records or plays, not both");
   }
   g_settings = s;
-}
-
-std::string SetInSettingsText(std::string_view text, std::string_view program,
-                              const std::vector<std::pair<std::string, std::string>>& values) {
-  struct Line {
-    std::string_view body;  // without its line end
-    std::string_view end;   // "\n", "\r\n" or "" (the last line, unended)
-  };
-  std::vector<Line> lines;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = text.find('\n', start);
-    const size_t next = end == std::string_view::npos ? text.size() : end + 1;
-    if (end == std::string_view::npos) end = text.size();
-    size_t body_end = end;
-    if (body_end > start && text[body_end - 1] == '\r') --body_end;
-    lines.push_back({text.substr(start, body_end - start), text.substr(body_end, next - body_end)});
-    start = next;
-  }
-  // Which lines belong to the program's sections, and where each ends (after
-  // its last line that is not blank).
-  std::vector<bool> own(lines.size(), false);
-  int last_own = -1;
-  bool inside = false;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view line = Trimmed(lines[i].body);
-    std::string_view name;
-    if (SectionOf(line, &name)) {
-      inside = SameName(name, program);
-      if (inside) last_own = static_cast<int>(i);
-      continue;
-    }
-    own[i] = inside;
-    if (inside && !line.empty()) last_own = static_cast<int>(i);
-  }
-  std::vector<std::string> replaced(lines.size());
-  std::vector<bool> is_replaced(lines.size(), false);
-  std::string added;  // lines for the end of the section
-  for (const auto& [name, value] : values) {
-    int found = -1;
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const std::string_view line = Trimmed(lines[i].body);
-      const size_t equals = line.find('=');
-      if (own[i] && !line.empty() && line.front() != '#' && equals != std::string_view::npos &&
-          Trimmed(line.substr(0, equals)) == name) {
-        found = static_cast<int>(i);
-      }
-    }
-    if (found >= 0) {
-      replaced[static_cast<size_t>(found)] = name + "=" + value;
-      is_replaced[static_cast<size_t>(found)] = true;
-    } else {
-      added += name + "=" + value + "\n";
-    }
-  }
-  std::string out;
-  const auto end_of = [&](size_t i) {
-    return lines[i].end.empty() ? std::string_view("\n") : lines[i].end;
-  };
-  for (size_t i = 0; i < lines.size(); ++i) {
-    out += is_replaced[i] ? std::string_view(replaced[i]) : lines[i].body;
-    if (static_cast<int>(i) == last_own && !added.empty()) {
-      out += end_of(i);
-      out += added;
-      if (i + 1 == lines.size()) return out;
-      continue;
-    }
-    out += lines[i].end;
-  }
-  if (last_own < 0 && !added.empty()) {
-    if (!out.empty()) {
-      if (out.back() != '\n') out += '\n';
-      out += '\n';
-    }
-    out += "[" + std::string(program) + "]\n" + added;
-  }
-  return out;
-}
-
-bool SaveSettings(const std::vector<std::pair<std::string, std::string>>& values) {
-  const auto Complain = [](const std::string& what) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "pc: the window's settings were not saved: %s\n", what.c_str());
-    return false;
-  };
-  // A section the file could not be read back with would refuse every later
-  // start.
-  if (!SectionNameOk(g_program)) return Complain(QuotedValue(g_program) + " is not a section name");
-  std::string path = SettingsFilePath();
-  if (path.empty()) return Complain("neither XDG_CONFIG_HOME nor HOME is an absolute path");
-  std::string text, error;
-  if (!ReadSettingsFile(path, &text, &error)) return Complain(path + ": " + error);
-  // A file that was made bad while the program ran is the user's: left alone.
-  std::vector<FileSetting> lines;
-  if (!ParseSettingsFile(text, &lines, &error)) return Complain(path + ": " + error);
-  const std::string changed = SetInSettingsText(text, g_program, values);
-  if (changed == text) return true;
-  // The folders, as far as they are missing; then the file behind a link,
-  // so that a linked settings file stays linked.
-  for (size_t slash = path.find('/', 1); slash != std::string::npos;
-       slash = path.find('/', slash + 1)) {
-    const std::string folder = path.substr(0, slash);
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-      return Complain(folder + ": " + std::strerror(errno));
-    }
-  }
-  if (char* real = realpath(path.c_str(), nullptr)) {
-    path = real;
-    std::free(real);
-  }
-  struct stat old {};
-  const bool existed = stat(path.c_str(), &old) == 0;
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return Complain(temporary + ": " + std::strerror(errno));
-  mode_t mask = umask(0);
-  umask(mask);
-  bool ok = fchmod(fd, existed ? (old.st_mode & 07777) : (0666 & ~mask)) == 0;
-  for (size_t done = 0; ok && done < changed.size();) {
-    const ssize_t wrote = write(fd, changed.data() + done, changed.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    ok = wrote > 0;
-    if (ok) done += static_cast<size_t>(wrote);
-  }
-  ok = ok && fsync(fd) == 0;
-  const int reason = errno;
-  ok = close(fd) == 0 && ok;
-  if (ok && rename(temporary.c_str(), path.c_str()) == 0) return true;
-  const std::string why = std::strerror(ok ? errno : reason);
-  unlink(temporary.c_str());
-  return Complain(path + ": " + why);
 }
 
 }  // namespace pc::detail

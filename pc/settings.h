@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: MIT
-// Inside the layer: the PCHOST_* settings, read once by Start and refused,
-// when malformed, before anything runs; for the window backend also the
-// settings file, whose lines the environment overrides and into which the
-// window's choices are written back. The parsers are separate so that each
-// rule can be checked on its own.
+// Inside the layer: the PCHOST_* settings, one table of them, read once by
+// Start from the environment (for the window backend first from the
+// settings file, pc/settings_file.h; in a page from the page's address,
+// which the page hands on as the environment) and refused, when malformed,
+// before anything runs. docs/pc-layer.md's table is the table's, checked by
+// a test.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace pc::detail {
 
@@ -22,6 +21,7 @@ struct AdapterSettings {
   uint16_t granularity_kb = 64;
   uint16_t size_kb = 64;
   int window = 0;  // the usable window: 0 = A, 1 = B, -1 = none
+  bool operator==(const AdapterSettings&) const = default;
 };
 
 struct Settings {
@@ -39,7 +39,37 @@ struct Settings {
   int volume = 50;          // the speaker's loudness, 0..100
   bool focus_pause = true;  // suspend the PC while its window is left
   std::string pacing_log;   // "" = none: the window's times of the retraces
+  std::string program;      // the settings file's section of the program
+  bool operator==(const Settings&) const = default;
 };
+
+// Where a setting may stand besides the environment, and which documents
+// besides docs/pc-layer.md must list it.
+enum SettingPlace : unsigned {
+  kInFile = 1,    // the settings file, and README's table: what a player keeps
+  kInManual = 2,  // the manual pages' ENVIRONMENT sections
+};
+
+// One setting: docs/pc-layer.md's row is `values`, `default_text` and
+// `meaning` as they stand. The value a setting has when it is not given is
+// Settings' own.
+struct SettingRow {
+  const char* name;
+  // Reads `value` into *settings: false with *error, the refusal's text
+  // after "NAME: ".
+  bool (*read)(std::string_view value, Settings* settings, std::string* error);
+  unsigned places;      // SettingPlace bits
+  const char* address;  // the name a page's address gives it ("" = none)
+  const char* values;
+  const char* default_text;
+  const char* meaning;
+};
+
+// Every setting, in the order they are read (a refusal names the first bad
+// one).
+std::span<const SettingRow> SettingTable();
+// The row of `name`, or null.
+const SettingRow* FindSetting(std::string_view name);
 
 const Settings& GetSettings();
 
@@ -56,34 +86,6 @@ struct VideoChoice {
 // settings file is read first: its lines before any section, then those of
 // the section [program], each overridden by the variable of the same name.
 void ReadSettings(std::string_view program, std::span<const VideoChoice> backends);
-
-// $XDG_CONFIG_HOME/vorblix/pchost.conf, ~/.config/vorblix/pchost.conf
-// without it ("" when neither can be formed).
-std::string SettingsFilePath();
-
-// One NAME=value line of the settings file.
-struct FileSetting {
-  int line;             // from 1
-  std::string section;  // "" before the first [section] line
-  std::string name, value;
-};
-// The file's lines: blank lines, "#" comments, [SECTION] headers and
-// NAME=value lines with the names the file may hold (blanks around names and
-// values are dropped). False with *error "line N: what is wrong". Values
-// are checked by ReadSettings, as the variables are.
-bool ParseSettingsFile(std::string_view text, std::vector<FileSetting>* settings,
-                       std::string* error);
-// The file's text with each NAME=value of `values` set in the section
-// [program]: the last line of that name there takes the new value, a name
-// without one joins the end of the section, a missing section is added at
-// the end. Every other byte stays as it was.
-std::string SetInSettingsText(std::string_view text, std::string_view program,
-                              const std::vector<std::pair<std::string, std::string>>& values);
-// Writes `values` into the settings file's section of the program that
-// ReadSettings was given, through a temporary file renamed over the old one.
-// False, with one line on standard error, when the file cannot be written;
-// the program's ending goes on as it was.
-bool SaveSettings(const std::vector<std::pair<std::string, std::string>>& values);
 
 // The parsers: false with *error saying what is wrong.
 bool ParseClock(std::string_view text, uint32_t* hundredths);

@@ -32,7 +32,8 @@
     test: 'the keyboard test, then the picture \u00b7 Esc goes back \u00b7 needs a keyboard',
   };
 
-  // The settings of the address, as the PC layer's environment.
+  // The settings of the address, as the PC layer's environment: the page
+  // column of the layer's settings table, which a test holds this list to.
   var environment = {};
   [['volume', 'PCHOST_VOLUME'], ['fullscreen', 'PCHOST_FULLSCREEN'],
    ['focus_pause', 'PCHOST_FOCUS_PAUSE']].forEach(function (pair) {

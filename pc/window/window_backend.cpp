@@ -35,6 +35,7 @@
 #include "pc/real_time_input.h"
 #include "pc/recording.h"
 #include "pc/settings.h"
+#include "pc/settings_file.h"
 #include "pc/video.h"
 #include "pc/window/audio.h"
 #include "pc/window/gamepad.h"

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "pc/settings.h"
+#include "pc/settings_file.h"
 #include "pc/start.h"
 #include "tests/pc/machine_fixture.h"
 #include "tests/support/files.h"
@@ -43,7 +44,10 @@ TEST(SettingsFile, LinesItTakesAndRefuses) {
       {"[]\n", "^line 1: \"\" is not a section name", {}},
       {"[K W]\n", "^line 1: \"K W\" is not a section name", {}},
       {"[KW\n", "^line 1: not NAME=value", {}},
-      {"PCHOST_VOLUMNE=30\n", "^line 1: \"PCHOST_VOLUMNE\" cannot be set here \\(only ", {}},
+      {"PCHOST_VOLUMNE=30\n",
+       "^line 1: \"PCHOST_VOLUMNE\" cannot be set here \\(only PCHOST_FULLSCREEN, PCHOST_SCALE, "
+       "PCHOST_VOLUME, PCHOST_FOCUS_PAUSE and PCHOST_SNAPSHOT\\)$",
+       {}},
       {"PCHOST_VIDEO=headless\n", "^line 1: \"PCHOST_VIDEO\" cannot be set here", {}},
       {"PCHOST_KEYS=/tmp/k\n", "^line 1: \"PCHOST_KEYS\" cannot be set here", {}},
       {"=30\n", "^line 1: \"\" cannot be set here", {}},

@@ -1,0 +1,323 @@
+// SPDX-License-Identifier: MIT
+// The window's settings file: reading it, and writing the window's choices
+// back into it.
+#include "pc/settings_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "pc/settings.h"
+
+namespace pc::detail {
+
+namespace {
+
+// The settings a user keeps for the window, "A, B and C": the headless ones
+// belong to a test's or a script's own environment.
+std::string FileNames() {
+  std::vector<std::string_view> names;
+  for (const SettingRow& row : SettingTable()) {
+    if (row.places & kInFile) names.push_back(row.name);
+  }
+  std::string out;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += i + 1 == names.size() ? " and " : ", ";
+    out += names[i];
+  }
+  return out;
+}
+
+// Far beyond any settings file; a bound, so that a path that leads to an
+// endless device cannot stall the start.
+constexpr size_t kMostFileBytes = 1 << 20;
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The name of a "[NAME]" line, or false when the line is none.
+bool SectionOf(std::string_view line, std::string_view* name) {
+  if (line.size() < 2 || line.front() != '[' || line.back() != ']') return false;
+  *name = Trimmed(line.substr(1, line.size() - 2));
+  return true;
+}
+
+bool SectionNameOk(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '.') {
+      return false;
+    }
+  }
+  return true;
+}
+
+// One line of the text, as it stands.
+struct TextLine {
+  std::string_view body;  // without its line end
+  std::string_view end;   // "\n", "\r\n" or "" (the last line, unended)
+};
+
+std::vector<TextLine> SplitLines(std::string_view text) {
+  std::vector<TextLine> lines;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    const size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    if (end == std::string_view::npos) end = text.size();
+    size_t body_end = end;
+    if (body_end > start && text[body_end - 1] == '\r') --body_end;
+    lines.push_back({text.substr(start, body_end - start), text.substr(body_end, next - body_end)});
+    start = next;
+  }
+  return lines;
+}
+
+// The name a NAME=value line sets ("" for any other line).
+std::string_view NameOf(std::string_view body) {
+  const std::string_view line = Trimmed(body);
+  const size_t equals = line.find('=');
+  if (line.empty() || line.front() == '#' || equals == std::string_view::npos) return "";
+  return Trimmed(line.substr(0, equals));
+}
+
+// Reads the file at `path` whole: false with *error when it exists but
+// cannot be read; an absent file is empty.
+bool ReadWholeFile(const std::string& path, std::string* text, std::string* error) {
+  text->clear();
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    if (errno == ENOENT || errno == ENOTDIR) return true;
+    *error = std::strerror(errno);
+    return false;
+  }
+  char buffer[4096];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text->size() <= kMostFileBytes) {
+    text->append(buffer, got);
+  }
+  const bool failed = std::ferror(file) != 0;  // a folder opens, but cannot be read
+  const int reason = errno;
+  std::fclose(file);
+  if (failed) {
+    *error = std::strerror(reason);
+    return false;
+  }
+  if (text->size() > kMostFileBytes) {
+    *error = "larger than 1 MiB";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string SettingsFilePath() {
+  // Relative paths in these variables are to be ignored, as the XDG base
+  // directory rules say.
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::string base;
+  if (config != nullptr && config[0] == '/') {
+    base = config;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+    base = std::string(home) + "/.config";
+  } else {
+    return "";
+  }
+  return base + "/vorblix/pchost.conf";
+}
+
+bool ParseSettingsFile(std::string_view text, std::vector<FileSetting>* settings,
+                       std::string* error) {
+  settings->clear();
+  std::string section;
+  int number = 0;
+  for (const TextLine& text_line : SplitLines(text)) {
+    ++number;
+    const std::string_view line = Trimmed(text_line.body);
+    if (line.empty() || line.front() == '#') continue;
+    const std::string where = "line " + std::to_string(number) + ": ";
+    std::string_view name;
+    if (SectionOf(line, &name)) {
+      if (!SectionNameOk(name)) {
+        *error = where + QuotedValue(name) + " is not a section name (letters, digits, _ - .)";
+        return false;
+      }
+      section = name;
+      continue;
+    }
+    const size_t equals = line.find('=');
+    if (equals == std::string_view::npos) {
+      *error = where + "not NAME=value, a [section] or a # comment";
+      return false;
+    }
+    name = Trimmed(line.substr(0, equals));
+    const SettingRow* row = FindSetting(name);
+    if (row == nullptr || (row->places & kInFile) == 0) {
+      *error = where + QuotedValue(name) + " cannot be set here (only " + FileNames() + ")";
+      return false;
+    }
+    settings->push_back(
+        {number, section, std::string(name), std::string(Trimmed(line.substr(equals + 1)))});
+  }
+  return true;
+}
+
+SettingValues ReadSettingsFile(std::string_view program) {
+  SettingValues values;
+  const std::string path = SettingsFilePath();
+  if (path.empty()) return values;
+  std::string text, error;
+  if (!ReadWholeFile(path, &text, &error)) RefuseSetting(path + ": cannot be read: " + error);
+  std::vector<FileSetting> lines;
+  if (!ParseSettingsFile(text, &lines, &error)) RefuseSetting(path + ": " + error);
+  for (const FileSetting& line : lines) {
+    Settings scratch;
+    if (!FindSetting(line.name)->read(line.value, &scratch, &error)) {
+      RefuseSetting(path + ": line " + std::to_string(line.line) + ": " + line.name + ": " + error);
+    }
+  }
+  for (const bool own : {false, true}) {
+    for (const FileSetting& line : lines) {
+      const bool applies =
+          own ? !line.section.empty() && SameName(line.section, program) : line.section.empty();
+      if (!applies) continue;
+      std::erase_if(values, [&](const auto& v) { return v.first == line.name; });
+      values.emplace_back(line.name, line.value);
+    }
+  }
+  return values;
+}
+
+std::string SetInSettingsText(std::string_view text, std::string_view program,
+                              const SettingValues& values) {
+  const std::vector<TextLine> lines = SplitLines(text);
+  // The program's lines that are not blank, and where its sections end
+  // (after the last of them).
+  std::vector<size_t> own;
+  size_t last_own = std::string_view::npos;
+  bool inside = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = Trimmed(lines[i].body);
+    std::string_view name;
+    if (SectionOf(line, &name)) {
+      inside = SameName(name, program);
+      if (inside) last_own = i;
+    } else if (inside && !line.empty()) {
+      own.push_back(i);
+      last_own = i;
+    }
+  }
+  std::vector<std::string> bodies(lines.size());
+  std::string added;  // lines for the end of the section
+  for (const auto& setting : values) {
+    const std::string& name = setting.first;
+    const std::string& value = setting.second;
+    const auto found = std::find_if(own.rbegin(), own.rend(),
+                                    [&](size_t i) { return NameOf(lines[i].body) == name; });
+    if (found != own.rend()) {
+      bodies[*found] = name + "=" + value;
+    } else {
+      added += name + "=" + value + "\n";
+    }
+  }
+  std::string out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    out += bodies[i].empty() ? std::string_view(lines[i].body) : bodies[i];
+    if (i == last_own && !added.empty()) {
+      out += lines[i].end.empty() ? std::string_view("\n") : lines[i].end;
+      out += added;
+    } else {
+      out += lines[i].end;
+    }
+  }
+  if (last_own == std::string_view::npos && !added.empty()) {
+    if (!out.empty()) {
+      if (out.back() != '\n') out += '\n';
+      out += '\n';
+    }
+    out += "[" + std::string(program) + "]\n" + added;
+  }
+  return out;
+}
+
+bool SaveSettings(const SettingValues& values) {
+  const auto Complain = [](const std::string& what) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "pc: the window's settings were not saved: %s\n", what.c_str());
+    return false;
+  };
+  // A section the file could not be read back with would refuse every later
+  // start.
+  const std::string& program = GetSettings().program;
+  if (!SectionNameOk(program)) return Complain(QuotedValue(program) + " is not a section name");
+  std::string path = SettingsFilePath();
+  if (path.empty()) return Complain("neither XDG_CONFIG_HOME nor HOME is an absolute path");
+  std::string text, error;
+  if (!ReadWholeFile(path, &text, &error)) return Complain(path + ": " + error);
+  // A file that was made bad while the program ran is the user's: left alone.
+  std::vector<FileSetting> lines;
+  if (!ParseSettingsFile(text, &lines, &error)) return Complain(path + ": " + error);
+  const std::string changed = SetInSettingsText(text, program, values);
+  if (changed == text) return true;
+  // The folders, as far as they are missing; then the file behind a link,
+  // so that a linked settings file stays linked.
+  for (size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+      return Complain(folder + ": " + std::strerror(errno));
+    }
+  }
+  if (char* real = realpath(path.c_str(), nullptr)) {
+    path = real;
+    std::free(real);
+  }
+  struct stat old {};
+  const bool existed = stat(path.c_str(), &old) == 0;
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return Complain(temporary + ": " + std::strerror(errno));
+  mode_t mask = umask(0);
+  umask(mask);
+  bool ok = fchmod(fd, existed ? (old.st_mode & 07777) : (0666 & ~mask)) == 0;
+  for (size_t done = 0; ok && done < changed.size();) {
+    const ssize_t wrote = write(fd, changed.data() + done, changed.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    ok = wrote > 0;
+    if (ok) done += static_cast<size_t>(wrote);
+  }
+  ok = ok && fsync(fd) == 0;
+  const int reason = errno;
+  ok = close(fd) == 0 && ok;
+  if (ok && rename(temporary.c_str(), path.c_str()) == 0) return true;
+  const std::string why = std::strerror(ok ? errno : reason);
+  unlink(temporary.c_str());
+  return Complain(path + ": " + why);
+}
+
+}  // namespace pc::detail
