@@ -62,6 +62,8 @@ constexpr uint8_t First(uint64_t meta) {
   return static_cast<uint8_t>(meta >> 32);
 }
 constexpr uint64_t PrefixBits = uint64_t{0xFFFF} << 16;
+// Set in the entries of ClearCode and EndCode, which no string uses.
+constexpr uint64_t kControlCode = uint64_t{1} << 63;
 
 // The data bytes of the sub-blocks, gathered without their length bytes so
 // that the bit buffer is refilled 8 bytes at a time. The 8 bytes of room in
@@ -115,6 +117,8 @@ void SetRoots(unsigned clear_code) {
     const uint8_t pixel = static_cast<uint8_t>(code);  // roots above 255 keep their low byte
     g_table[code] = Entry{ChunkOf(pixel), uint64_t{pixel} << 32};
   }
+  g_table[clear_code].meta = kControlCode;
+  g_table[clear_code + 1].meta = kControlCode;
 }
 
 // Fewer than 8 staged bytes are left: keeps them and gathers more behind
@@ -237,23 +241,12 @@ uint64_t Load64LittleEndian(const uint8_t* bytes) {
   }
 }
 
-// NextCode has reached CodeLimit: codes one bit wider, up to 12 bits; past
-// that the table is full and NextCode stays at its spare entry.
-[[gnu::noinline]] void WidenCodes(unsigned& code_size, unsigned& code_limit, unsigned& code_mask,
-                                  unsigned& next_code) {
-  if (code_size < kMaxCodeSize) {
-    ++code_size;
-    code_limit *= 2;
-    code_mask = code_limit - 1;
-  } else {
-    next_code = kMaxCodes;
-  }
-}
-
 // Steps a to g until the end code, the end of the rows, damaged data or the
-// end of the data. Everything a code touches lives in locals: the bit
-// buffer, the input and output positions, the table's counters and the
-// previous code's entry. They go back into `d` only around the cold calls.
+// end of the data. What every code touches lives in locals: the bit buffer,
+// the input and output positions and the table's counters; they go back
+// into `d` only around the cold calls. The previous code's entry is read
+// again from the table (it is in the nearest cache), which leaves the
+// registers to the rest.
 Ending DecodeCodes(Decoder& d) {
   uint64_t bits = 0;       // bits held, least significant first; more above bit_count
   unsigned bit_count = 0;  // how many of them are counted
@@ -261,22 +254,29 @@ Ending DecodeCodes(Decoder& d) {
   const uint8_t* wide_end = d.data_end - 8;  // 8 bytes can be loaded at or before it
   uint8_t* out = d.out;
   uint8_t* fast_end = d.fast_end;
-  const unsigned clear_code = d.ClearCode;
-  unsigned code_size = 0, code_mask = 0, code_limit = 0;
+  unsigned code_size = 0, code_mask = 0;
   // The next table code; 0 just after a clear code, which sends the first
   // code of a table (it adds no entry) down the rare path too.
   unsigned next_code = 0;
-  // The previous code and its entry, from which the next entry is made.
-  uint64_t old_chunk = 0, old_meta = 0;
-  unsigned old_code = 0;
+  unsigned old_code = 0;  // the previous code
 
   const auto reset_table = [&] {
     code_size = d.MinCodeSize + 1;
-    code_limit = 2 * clear_code;
-    code_mask = code_limit - 1;
+    code_mask = 2 * d.ClearCode - 1;
     next_code = 0;
   };
   reset_table();
+  // NextCode has passed the widest code of CodeSize bits: codes one bit
+  // wider, up to 12 bits; past that the table is full and NextCode stays at
+  // its spare entry.
+  const auto widen_codes = [&] {
+    if (code_size < kMaxCodeSize) {
+      ++code_size;
+      code_mask = code_mask * 2 + 1;
+    } else {
+      next_code = kMaxCodes;
+    }
+  };
   const auto ended = [&](Ending ending) {
     d.next = next;
     d.out = out;
@@ -309,42 +309,43 @@ Ending DecodeCodes(Decoder& d) {
     bit_count -= code_size;
 
     uint64_t chunk, meta;  // this code's entry
-    if (code >= next_code || code - clear_code < 2) [[unlikely]] {
-      if (code - clear_code < 2) {  // ClearCode or EndCode, in one test
-        if (code == d.EndCode) return ended(Ending::kEndCode);
-        // Runs of clear codes count as one.
-        reset_table();
-        continue;
-      }
+    if (code >= next_code) [[unlikely]] {
       if (next_code == 0) {
-        // The first code of a table. A table code that refers to nothing
-        // yet is damaged data: it ends the image.
-        if (code > clear_code) return ended(Ending::kEndCode);
-        next_code = clear_code + 2;
+        // The first code of a table: a root, a clear or end code. A table
+        // code that refers to nothing yet is damaged data: it ends the
+        // image.
+        if (code == d.EndCode || code > d.EndCode) return ended(Ending::kEndCode);
+        if (code == d.ClearCode) continue;  // runs of clear codes count as one
+        next_code = d.ClearCode + 2;
         chunk = g_table[code].chunk;
         meta = g_table[code].meta;
       } else {
         // Only NextCode itself may be ahead of the table: OldCode's string
         // plus its own first pixel. A code past it is damaged data.
         if (code > next_code) return ended(Ending::kEndCode);
-        AddEntry(old_chunk, old_meta, old_code, First(old_meta), chunk, meta);
+        const Entry old = g_table[old_code];
+        AddEntry(old.chunk, old.meta, old_code, First(old.meta), chunk, meta);
         g_table[next_code] = {chunk, meta};
-        if (++next_code >= code_limit) [[unlikely]]
-          WidenCodes(code_size, code_limit, code_mask, next_code);
+        if (++next_code > code_mask) [[unlikely]]
+          widen_codes();
       }
     } else {
       chunk = g_table[code].chunk;
       meta = g_table[code].meta;
+      if (meta & kControlCode) [[unlikely]] {
+        if (code == d.EndCode) return ended(Ending::kEndCode);
+        reset_table();
+        continue;
+      }
       uint64_t added_chunk, added_meta;
-      AddEntry(old_chunk, old_meta, old_code, First(meta), added_chunk, added_meta);
+      const Entry old = g_table[old_code];
+      AddEntry(old.chunk, old.meta, old_code, First(meta), added_chunk, added_meta);
       // A full table takes no entries until the next clear code: they go
       // to the spare entry past its end.
       g_table[next_code] = {added_chunk, added_meta};
-      if (++next_code >= code_limit) [[unlikely]]
-        WidenCodes(code_size, code_limit, code_mask, next_code);
+      if (++next_code > code_mask) [[unlikely]]
+        widen_codes();
     }
-    old_chunk = chunk;
-    old_meta = meta;
     old_code = code;
 
     // The string, written in place when it ends inside the row, short of
