@@ -277,33 +277,15 @@ Ending DecodeCodes(Decoder& d) {
       next_code = kMaxCodes;
     }
   };
-  const auto ended = [&](Ending ending) {
-    d.next = next;
-    d.out = out;
-    return ending;
-  };
 
-  for (;;) {
-    // Refill: 8 bytes loaded and as many whole ones counted as fit. The bits
-    // above bit_count are the bytes after `next`, so or-ing them in again
-    // at the next refill changes nothing.
-    if (next <= wide_end) [[likely]] {
-      bits |= Load64LittleEndian(next) << bit_count;
-      next += (63 - bit_count) >> 3;
-      bit_count |= 56;
-    } else if (bit_count < code_size) {
-      d.next = next;
-      if (!d.terminated) GatherData(d);
-      next = d.next;
-      wide_end = d.data_end - 8;
-      if (next <= wide_end) continue;
-      // The last few bytes of the data: one at a time.
-      while (bit_count < code_size) {
-        if (next == d.data_end) return ended(Ending::kDataEnded);
-        bits |= static_cast<uint64_t>(*next++) << bit_count;
-        bit_count += 8;
-      }
-    }
+  Ending ending = Ending::kEndCode;
+  const auto finish = [&](Ending how) {
+    ending = how;
+    return true;
+  };
+  // One code: its entry, the entry it adds, its string. True when the image
+  // ends here (`ending` says how).
+  const auto step = [&]() __attribute__((always_inline)) {
     const unsigned code = static_cast<unsigned>(bits) & code_mask;
     bits >>= code_size;
     bit_count -= code_size;
@@ -314,15 +296,15 @@ Ending DecodeCodes(Decoder& d) {
         // The first code of a table: a root, a clear or end code. A table
         // code that refers to nothing yet is damaged data: it ends the
         // image.
-        if (code == d.EndCode || code > d.EndCode) return ended(Ending::kEndCode);
-        if (code == d.ClearCode) continue;  // runs of clear codes count as one
+        if (code == d.EndCode || code > d.EndCode) return finish(Ending::kEndCode);
+        if (code == d.ClearCode) return false;  // runs of clear codes count as one
         next_code = d.ClearCode + 2;
         chunk = g_table[code].chunk;
         meta = g_table[code].meta;
       } else {
         // Only NextCode itself may be ahead of the table: OldCode's string
         // plus its own first pixel. A code past it is damaged data.
-        if (code > next_code) return ended(Ending::kEndCode);
+        if (code > next_code) return finish(Ending::kEndCode);
         const Entry old = g_table[old_code];
         AddEntry(old.chunk, old.meta, old_code, First(old.meta), chunk, meta);
         g_table[next_code] = {chunk, meta};
@@ -333,9 +315,9 @@ Ending DecodeCodes(Decoder& d) {
       chunk = g_table[code].chunk;
       meta = g_table[code].meta;
       if (meta & kControlCode) [[unlikely]] {
-        if (code == d.EndCode) return ended(Ending::kEndCode);
+        if (code == d.EndCode) return finish(Ending::kEndCode);
         reset_table();
-        continue;
+        return false;
       }
       uint64_t added_chunk, added_meta;
       const Entry old = g_table[old_code];
@@ -364,9 +346,45 @@ Ending DecodeCodes(Decoder& d) {
       const bool more_rows = EmitAcrossRows(d, code);
       out = d.out;
       fast_end = d.fast_end;
-      if (!more_rows) return ended(Ending::kEndCode);
+      if (!more_rows) return finish(Ending::kEndCode);
     }
+    return false;
+  };
+
+  for (;;) {
+    if (next <= wide_end) [[likely]] {
+      // Refill: 8 bytes loaded and as many whole ones counted as fit: at
+      // least 56 bits, four codes of up to 12. The bits above bit_count are
+      // the bytes after `next`, so or-ing them in again at the next refill
+      // changes nothing.
+      bits |= Load64LittleEndian(next) << bit_count;
+      next += (63 - bit_count) >> 3;
+      bit_count |= 56;
+      if (step() || step() || step() || step()) break;
+      continue;
+    }
+    if (bit_count < code_size) {
+      d.next = next;
+      if (!d.terminated) GatherData(d);
+      next = d.next;
+      wide_end = d.data_end - 8;
+      if (next <= wide_end) continue;
+      // The last few bytes of the data: one at a time.
+      while (bit_count < code_size) {
+        if (next == d.data_end) {
+          ending = Ending::kDataEnded;
+          break;
+        }
+        bits |= static_cast<uint64_t>(*next++) << bit_count;
+        bit_count += 8;
+      }
+      if (bit_count < code_size) break;
+    }
+    if (step()) break;
   }
+  d.next = next;
+  d.out = out;
+  return ending;
 }
 
 }  // namespace
