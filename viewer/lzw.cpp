@@ -45,7 +45,8 @@ constexpr uint8_t kPassStep[4] = {8, 8, 4, 2};
 // stall the processor.
 struct Entry {
   uint64_t chunk;  // the last (length_less1 % 8) + 1 pixels, zeros after them
-  uint64_t meta;   // length_less1 in bits 0-15, prefix in 16-31, first pixel in 32-39
+  uint64_t meta;   // length_less1 in bits 0-15, prefix in 16-31, first pixel in 32-39,
+                   // the prefix's prefix in 40-55
 };
 static_assert(sizeof(Entry) == 16);
 alignas(64) Entry g_table[kMaxCodes + 1];  // and a spare one, below
@@ -61,7 +62,11 @@ constexpr unsigned Prefix(uint64_t meta) {
 constexpr uint8_t First(uint64_t meta) {
   return static_cast<uint8_t>(meta >> 32);
 }
+constexpr unsigned Prefix2(uint64_t meta) {
+  return static_cast<unsigned>(meta >> 40 & 0xFFFF);
+}
 constexpr uint64_t PrefixBits = uint64_t{0xFFFF} << 16;
+constexpr uint64_t Prefix2Bits = uint64_t{0xFFFF} << 40;
 // Set in the entries of ClearCode and EndCode, which no string uses.
 constexpr uint64_t kControlCode = uint64_t{1} << 63;
 
@@ -159,16 +164,24 @@ void SetRoots(unsigned clear_code) {
   d.data_end = at;
 }
 
-// Writes the string of `code` at `out`, and up to 7 bytes of whatever past it.
-[[gnu::always_inline]] inline void UnpackString(unsigned code, uint8_t* out) {
-  const unsigned length_less_1 = LengthLess1(g_table[code].meta);
-  uint8_t* chunk_at = out + (length_less_1 & ~7u);
+// Writes the string of `code` at `out`, and up to 7 bytes of whatever past it:
+// its last chunk, then the chunks before it from two chains walked side by
+// side (the prefix's and the prefix's prefix's, each stepping by the prefix
+// of its prefix), so that a long string waits on half as many loads.
+[[gnu::noinline]] void UnpackString(unsigned code, uint8_t* out) {
+  const uint64_t meta = g_table[code].meta;
+  unsigned steps = LengthLess1(meta) / 8;  // chunks before the last one
+  uint8_t* chunk_at = out + 8 * steps;
   std::memcpy(chunk_at, &g_table[code].chunk, 8);
-  for (unsigned steps = length_less_1 / 8; steps > 0; --steps) {
-    code = Prefix(g_table[code].meta);
-    chunk_at -= 8;
-    std::memcpy(chunk_at, &g_table[code].chunk, 8);
+  unsigned near = Prefix(meta), far = Prefix2(meta);  // the chunks 8 and 16 pixels back
+  for (; steps >= 2; steps -= 2) {
+    chunk_at -= 16;
+    std::memcpy(chunk_at + 8, &g_table[near].chunk, 8);
+    std::memcpy(chunk_at, &g_table[far].chunk, 8);
+    near = Prefix2(g_table[near].meta);
+    far = Prefix2(g_table[far].meta);
   }
+  if (steps == 1) std::memcpy(chunk_at - 8, &g_table[near].chunk, 8);
 }
 
 // Starts the row that the line buffer will become.
@@ -224,7 +237,7 @@ uint64_t Load64LittleEndian(const uint8_t* bytes) {
 }
 
 // The entry of the previous code's string plus `pixel`: one longer, the same
-// first pixel and, unless the pixel starts a new chunk, the same prefix.
+// first pixel and, unless the pixel starts a new chunk, the same prefixes.
 // Bytes past a chunk's pixels are 0, so the pixel is or-ed into place.
 [[gnu::always_inline]] inline void AddEntry(uint64_t old_chunk, uint64_t old_meta,
                                             unsigned old_code, uint8_t pixel, uint64_t& chunk,
@@ -233,7 +246,8 @@ uint64_t Load64LittleEndian(const uint8_t* bytes) {
   const unsigned in_chunk = LengthLess1(meta) % 8;  // pixels before it in its chunk
   if (in_chunk == 0) {
     chunk = ChunkOf(pixel);
-    meta = (meta & ~PrefixBits) | uint64_t{old_code} << 16;
+    meta = (meta & ~(PrefixBits | Prefix2Bits)) | uint64_t{old_code} << 16 |
+           uint64_t{Prefix(old_meta)} << 40;
   } else if constexpr (std::endian::native == std::endian::little) {
     chunk = old_chunk | uint64_t{pixel} << (8 * in_chunk);
   } else {
