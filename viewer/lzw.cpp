@@ -257,10 +257,10 @@ uint64_t Load64LittleEndian(const uint8_t* bytes) {
 
 // Steps a to g until the end code, the end of the rows, damaged data or the
 // end of the data. What every code touches lives in locals: the bit buffer,
-// the input and output positions and the table's counters; they go back
-// into `d` only around the cold calls. The previous code's entry is read
-// again from the table (it is in the nearest cache), which leaves the
-// registers to the rest.
+// the input and output positions, the table's counters and the previous
+// code's entry; they go back into `d` only around the cold calls. ClearCode
+// and EndCode are told apart by their entries, so only one comparison (with
+// NextCode) comes before a code's entry is read.
 Ending DecodeCodes(Decoder& d) {
   uint64_t bits = 0;       // bits held, least significant first; more above bit_count
   unsigned bit_count = 0;  // how many of them are counted
@@ -272,7 +272,8 @@ Ending DecodeCodes(Decoder& d) {
   // The next table code; 0 just after a clear code, which sends the first
   // code of a table (it adds no entry) down the rare path too.
   unsigned next_code = 0;
-  unsigned old_code = 0;  // the previous code
+  unsigned old_code = 0;                 // the previous code
+  uint64_t old_chunk = 0, old_meta = 0;  // and its entry
 
   const auto reset_table = [&] {
     code_size = d.MinCodeSize + 1;
@@ -319,8 +320,7 @@ Ending DecodeCodes(Decoder& d) {
         // Only NextCode itself may be ahead of the table: OldCode's string
         // plus its own first pixel. A code past it is damaged data.
         if (code > next_code) return finish(Ending::kEndCode);
-        const Entry old = g_table[old_code];
-        AddEntry(old.chunk, old.meta, old_code, First(old.meta), chunk, meta);
+        AddEntry(old_chunk, old_meta, old_code, First(old_meta), chunk, meta);
         g_table[next_code] = {chunk, meta};
         if (++next_code > code_mask) [[unlikely]]
           widen_codes();
@@ -334,8 +334,7 @@ Ending DecodeCodes(Decoder& d) {
         return false;
       }
       uint64_t added_chunk, added_meta;
-      const Entry old = g_table[old_code];
-      AddEntry(old.chunk, old.meta, old_code, First(meta), added_chunk, added_meta);
+      AddEntry(old_chunk, old_meta, old_code, First(meta), added_chunk, added_meta);
       // A full table takes no entries until the next clear code: they go
       // to the spare entry past its end.
       g_table[next_code] = {added_chunk, added_meta};
@@ -343,6 +342,8 @@ Ending DecodeCodes(Decoder& d) {
         widen_codes();
     }
     old_code = code;
+    old_chunk = chunk;
+    old_meta = meta;
 
     // The string, written in place when it ends inside the row, short of
     // its end. Signed: `out` is past `fast_end` once a wide row has filled
