@@ -9,13 +9,21 @@
 // everything before that chunk, always a multiple of 8 pixels long. A string
 // is then written forward at its final place, from its last chunk back to its
 // first, eight pixels per step; each step may write up to 7 bytes past the
-// end of the string, into room that is overwritten later.
+// end of the string, into room that is overwritten later. Each entry also
+// keeps its prefix's prefix, so that a long string is written from two
+// chains at once, 16 pixels per step.
 //
 // Example: with roots 0..3, ClearCode 4 and OldCode 6 standing for "1 2"
 // (length 2, chunk 01 02, no prefix), code 7 = "1 2 3" gets chunk 01 02 03
 // and the same (no) prefix. If code 12 stands for eight pixels and code 13
 // adds a 3 to them, code 13 gets chunk 03 and prefix 12: it is written as
 // chunk[13] at +8, then chunk[12] at +0.
+//
+// The codes are read from the data bytes of the sub-blocks gathered without
+// their length bytes (up to 4,096 at a time), so that one unaligned 8-byte
+// load refills the bit buffer with at least 56 bits: four codes of up to 12
+// bits with no test between them. Only the last few bytes of the data are
+// taken one at a time.
 #include "viewer/lzw.h"
 
 #include <algorithm>
