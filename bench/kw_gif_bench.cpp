@@ -95,12 +95,12 @@ Picture MakePhoto(const char* name, unsigned width, unsigned height, uint64_t se
           scale /= 2.6;
           amplitude *= 0.55;
         }
-        // Grain of a third of a level, as a sensor leaves.
+        // Grain of up to half a level either way, as a sensor leaves.
         const double grain =
             (static_cast<double>(SplitMix(seed ^ ((size_t{y} * width + x) * 3 + c)) >> 11) /
                  9007199254740992.0 -
              0.5) /
-            1.5;
+            1.0;
         const double want = value / weight * (kLevels[c] - 1) + grain + here[c][x + 1];
         const double level = std::clamp(std::round(want), 0.0, kLevels[c] - 1.0);
         const double left = want - level;
