@@ -252,14 +252,16 @@ uint64_t Load64LittleEndian(const uint8_t* bytes) {
                                             uint64_t& meta) {
   meta = old_meta + 1;
   const unsigned in_chunk = LengthLess1(meta) % 8;  // pixels before it in its chunk
-  if (in_chunk == 0) {
+  if (in_chunk != 0) [[likely]] {
+    if constexpr (std::endian::native == std::endian::little) {
+      chunk = old_chunk | uint64_t{pixel} << (8 * in_chunk);
+    } else {
+      chunk = old_chunk | ChunkOf(pixel) >> (8 * in_chunk);
+    }
+  } else {
     chunk = ChunkOf(pixel);
     meta = (meta & ~(PrefixBits | Prefix2Bits)) | uint64_t{old_code} << 16 |
            uint64_t{Prefix(old_meta)} << 40;
-  } else if constexpr (std::endian::native == std::endian::little) {
-    chunk = old_chunk | uint64_t{pixel} << (8 * in_chunk);
-  } else {
-    chunk = old_chunk | ChunkOf(pixel) >> (8 * in_chunk);
   }
 }
 
