@@ -68,6 +68,7 @@ web-if-possible:
 # $(WIN_BUILD)/deps (tools/windows-deps.sh); the build's own tools and the
 # tests run under Wine, in the prefix $(WIN_BUILD)/wine.
 windows:
+	@sh tools/deps.sh windows
 	@sh tools/windows-deps.sh $(WIN_BUILD)/deps
 	@cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64.cmake) \
 	  -DMINGW_DEPS_PREFIX=$(abspath $(WIN_BUILD))/deps/prefix $(CMAKE_FLAGS) >/dev/null

@@ -16,7 +16,9 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
-  # One maker; the others wait for it and find the prefix made.
+  # One maker; the others wait for it and find the prefix made (the inner
+  # shell expands $WINEPREFIX from the environment).
+  # shellcheck disable=SC2016
   flock "$WINEPREFIX.lock" sh -c '[ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1' || {
     echo "wine-run: could not make the Wine prefix $WINEPREFIX" >&2
     exit 1
