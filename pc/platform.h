@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,19 @@ std::string UserDataFolder();
 // alone where the system has permissions. False with *error (a one-line
 // reason) where one cannot be made.
 bool MakeFolders(const std::string& path, std::string* error);
+
+// Whether c separates the folders of a path: "/", on Windows also "\\".
+bool IsPathSeparator(char c);
+
+// Whether name is one file's name in the folder it is given for, and
+// nothing else: not empty, not "." or "..", no separator and no 0 byte; on
+// Windows also no drive or stream (":"), none of the characters the system
+// refuses, no final dot or blank (which it drops) and no device's name
+// (CON, NUL, COM1, ..., with any extension).
+bool IsPlainFileName(std::string_view name);
+
+// The local time of day and date of when (localtime_r or localtime_s).
+bool LocalTimeOf(std::time_t when, std::tm* local);
 
 // std::fopen for a name in UTF-8 (Windows' fopen takes the ANSI code page).
 std::FILE* OpenFileUtf8(const std::string& path, const char* mode);

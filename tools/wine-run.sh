@@ -8,7 +8,11 @@
 # The exit code is the program's.
 set -eu
 [ $# -ge 2 ] || { echo "usage: wine-run.sh PREFIX PROGRAM [ARGUMENT...]" >&2; exit 2; }
-WINEPREFIX=$1
+# Wine takes only an absolute prefix.
+case $1 in
+  /*) WINEPREFIX=$1 ;;
+  *) WINEPREFIX=$(pwd)/$1 ;;
+esac
 shift
 export WINEPREFIX
 export WINEDEBUG="${WINEDEBUG:--all}"

@@ -90,6 +90,19 @@ bool MakeFolders(const std::string& path, std::string* error) {
   }
 }
 
+bool IsPathSeparator(char c) {
+  return c == '/';
+}
+
+bool IsPlainFileName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
+bool LocalTimeOf(std::time_t when, std::tm* local) {
+  return localtime_r(&when, local) != nullptr;
+}
+
 std::FILE* OpenFileUtf8(const std::string& path, const char* mode) {
   return std::fopen(path.c_str(), mode);
 }

@@ -183,6 +183,36 @@ bool MakeFolders(const std::string& path, std::string* error) {
   }
 }
 
+bool IsPathSeparator(char c) {
+  return c == '/' || c == '\\';
+}
+
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 ||
+        std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos) {
+      return false;
+    }
+  }
+  if (name.back() == '.' || name.back() == ' ') return false;
+  // A device's name stands for the device in every folder, with any
+  // extension: the part before the first full stop, blanks dropped.
+  std::string stem(name.substr(0, name.find('.')));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  for (char& c : stem) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" ||
+      stem == "CONOUT$") {
+    return false;
+  }
+  const bool numbered = stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT"));
+  return !(numbered && stem[3] >= '1' && stem[3] <= '9');
+}
+
+bool LocalTimeOf(std::time_t when, std::tm* local) {
+  return localtime_s(local, &when) == 0;
+}
+
 std::FILE* OpenFileUtf8(const std::string& path, const char* mode) {
   const std::wstring wide = Widen(path);
   if (wide.empty()) return nullptr;

@@ -27,11 +27,13 @@ namespace {
 namespace fs = std::filesystem;
 
 #ifdef _WIN32
+constexpr bool kWindows = true;
 constexpr char kSeparator = '\\';
 void SetVariable(const char* name, const char* value) {
   _putenv_s(name, value == nullptr ? "" : value);
 }
 #else
+constexpr bool kWindows = false;
 constexpr char kSeparator = '/';
 void SetVariable(const char* name, const char* value) {
   if (value == nullptr) {
@@ -232,6 +234,52 @@ TEST(Platform, UserFoldersFollowTheEnvironment) {
     EXPECT_EQ(UserDataFolder(), c.data_folder);
   }
 #endif
+}
+
+TEST(Platform, PlainFileNamesStayInTheirFolder) {
+  const struct {
+    std::string name;
+    bool posix;
+    bool windows;
+  } cases[] = {
+      {"VORBLIX.HIS", true, true},
+      {"snap-end.png", true, true},
+      {"M\xc3\xbcller.HIS", true, true},
+      {".hidden", true, true},
+      {"CONSOLE.txt", true, true},
+      {"COM0", true, true},
+      {"", false, false},
+      {".", false, false},
+      {"..", false, false},
+      {"a/b", false, false},
+      {std::string("a\0b", 3), false, false},
+      {"a\\b", true, false},
+      {"C:x", true, false},
+      {"file:stream", true, false},
+      {"what?", true, false},
+      {"ends.", true, false},
+      {"ends ", true, false},
+      {"con", true, false},
+      {"NUL.png", true, false},
+      {"aux .txt", true, false},
+      {"com7.his", true, false},
+      {"LPT1", true, false},
+      {"tab\there", true, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsPlainFileName(c.name), kWindows ? c.windows : c.posix) << "\"" << c.name << "\"";
+  }
+  EXPECT_TRUE(IsPathSeparator('/'));
+  EXPECT_EQ(IsPathSeparator('\\'), kWindows);
+  EXPECT_FALSE(IsPathSeparator(':'));
+}
+
+TEST(Platform, LocalTimeOfGoesBackToTheSameInstant) {
+  for (const std::time_t when : {std::time_t{0}, std::time_t{951782400}, std::time(nullptr)}) {
+    std::tm local{};
+    ASSERT_TRUE(LocalTimeOf(when, &local)) << when;
+    EXPECT_EQ(std::mktime(&local), when);
+  }
 }
 
 std::atomic<int> g_requests{0};
