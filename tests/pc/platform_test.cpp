@@ -15,10 +15,13 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
 #ifdef _WIN32
+#include <io.h>
 #include <windows.h>
 #else
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace pc::detail {
@@ -179,6 +182,28 @@ TEST_F(PlatformFiles, ReplaceWholeFileKeepsAReadOnlyFile) {
 #endif
   fs::permissions(ToPath(path), fs::perms::owner_write, fs::perm_options::add);
   EXPECT_EQ(Names(), (std::set<std::string>{"kept.HIS"}));
+}
+
+TEST_F(PlatformFiles, ConsoleTextCarriesTheBytesAsWritten) {
+  // Standard output onto a file opened the C library's default way (on
+  // Windows in text mode, which would write "\n" as "\r\n").
+  const std::string path = Path("out.txt");
+  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(file, 0);
+  std::fflush(stdout);
+  const int saved = dup(1);
+  ASSERT_GE(saved, 0);
+  // Windows' dup2 returns 0, POSIX's the number: only -1 is a failure.
+  ASSERT_NE(dup2(file, 1), -1);
+  close(file);
+  const bool console = StartConsoleText();
+  const std::string bytes("line\nCR LF\r\nCtrl+Z \x1a end\n");
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+  dup2(saved, 1);
+  close(saved);
+  EXPECT_FALSE(console) << "a file is no console";
+  EXPECT_EQ(Read(path), bytes);
 }
 
 TEST_F(PlatformFiles, MakeFoldersMakesWhatIsMissingAndSaysWhatIsInTheWay) {
