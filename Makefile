@@ -7,10 +7,15 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8000
+WIN_BUILD ?= build-win
+# What builds for Windows so far: the platform seam and its tests, the
+# tools, the menu's pictures and the icons (drawn by the tools under Wine).
+# The programs follow once pc/ stands on the seam.
+WIN_TARGETS ?= pc_platform platform_test kwpatch makemenu makeicon enlarge_snapshot kw_menu vorblix_icons
 # Debian's emscripten finds its JavaScript parser among Debian's Node.js modules.
 WEB_ENV = NODE_PATH=$${NODE_PATH:+$$NODE_PATH:}/usr/share/nodejs
 
-.PHONY: all deps configure build run test install uninstall deb clean web web-run web-if-possible
+.PHONY: all deps configure build run test install uninstall deb clean web web-run web-if-possible windows windows-test
 
 all: build
 
@@ -58,6 +63,21 @@ web-if-possible:
 	  echo "web edition: emcc, chromium or npm is missing; the browser tests will be skipped"; \
 	fi
 
+# The Windows edition, cross-built in $(WIN_BUILD) with MinGW-w64: the
+# libraries it links are built once from Debian's sources into
+# $(WIN_BUILD)/deps (tools/windows-deps.sh); the build's own tools and the
+# tests run under Wine, in the prefix $(WIN_BUILD)/wine.
+windows:
+	@sh tools/deps.sh windows
+	@sh tools/windows-deps.sh $(WIN_BUILD)/deps
+	@cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64.cmake) \
+	  -DMINGW_DEPS_PREFIX=$(abspath $(WIN_BUILD))/deps/prefix $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(WIN_BUILD) -j $(JOBS) --target $(WIN_TARGETS)
+
+# The Windows build's tests, under Wine.
+windows-test: windows
+	@ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS)
+
 # PREFIX defaults to the one configured (/usr/local); DESTDIR is honoured.
 # Each prefix keeps its own record of the files installed and the folders
 # the installation made (tools/install_records.sh says where), so that
@@ -75,5 +95,7 @@ deb:
 	@sh tools/deps.sh deb
 	@sh packaging/build-deb.sh $(BUILD)/deb $(JOBS)
 
+# The Windows libraries ($(WIN_BUILD)/deps) are kept: they are built once.
 clean:
 	rm -rf $(BUILD) $(WEB_BUILD)
+	@[ ! -d $(WIN_BUILD) ] || find $(WIN_BUILD) -mindepth 1 -maxdepth 1 ! -name deps -exec rm -rf {} +

@@ -3,6 +3,10 @@
 """One header per unit: every header x.h declares only what x.cpp beside it
 defines, so that an #include "x.h" leads to the code behind it.
 
+A platform seam's header x.h has, in place of x.cpp, one unit for each
+system in the folders beside it, posix/x.cpp and windows/x.cpp: each of them
+must define every declaration.
+
 A header with no .cpp beside it may only hold what needs none (types,
 constants, tables, inline and constexpr functions). A function or extern
 variable declared in x.h but defined in y.cpp, or defined nowhere, is
@@ -28,6 +32,8 @@ SOURCE_ENDINGS = (".h", ".cpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 # Prototypes that need no definition: deleted or defaulted members, friends,
 # and the static_asserts that the parser takes for prototypes.
+# The folders of a platform seam's units, one for each system.
+PLATFORM_FOLDERS = ("posix", "windows")
 NO_DEFINITION = re.compile(r"=\s*(delete|default)\b|\bfriend\b|\bstatic_assert\b")
 
 
@@ -118,15 +124,21 @@ def unit_faults(all_tags, headers, sources):
         scope, name = tag.get("scope", ""), tag["name"]
         shown = f"{scope}::{name}" if scope else name
         unit = header[: -len(".h")] + ".cpp"
+        folder, base = os.path.split(unit)
+        platform_units = [os.path.join(folder, system, base) for system in PLATFORM_FOLDERS]
+        units = [unit]
+        if unit not in sources and all(u in sources for u in platform_units):
+            units = platform_units
         found = defined_in.get((scope, name), set())
         where = f"{header}:{tag['line']}: {shown}"
-        if unit in found:
-            continue
-        elsewhere = "in " + ", ".join(sorted(found)) if found else "nowhere"
-        if unit not in sources:
-            faults.append(f"{where} needs {unit}, which does not exist (defined {elsewhere})")
-        else:
-            faults.append(f"{where} is defined {elsewhere}, not in {unit}")
+        for unit in units:
+            if unit in found:
+                continue
+            elsewhere = "in " + ", ".join(sorted(found)) if found else "nowhere"
+            if unit not in sources:
+                faults.append(f"{where} needs {unit}, which does not exist (defined {elsewhere})")
+            else:
+                faults.append(f"{where} is defined {elsewhere}, not in {unit}")
     return faults
 
 

@@ -41,6 +41,11 @@ class Passes(unittest.TestCase):
             "a/m.h": "#pragma once\nstruct M {\n  int Get() const;\n  M(const M&) = delete;\n};\n",
             "a/m.cpp": '#include "a/m.h"\nint M::Get() const { return 1; }\n',
         },
+        "a platform seam: one unit for each system": {
+            "a/p.h": "#pragma once\nnamespace n {\nint F();\n}\n",
+            "a/posix/p.cpp": '#include "a/p.h"\nnamespace n {\nint F() { return 1; }\n}\n',
+            "a/windows/p.cpp": '#include "a/p.h"\nnamespace n {\nint F() { return 2; }\n}\n',
+        },
         "an include beside the file": {
             "a/x.h": "#pragma once\nconstexpr int kX = 1;\n",
             "a/y.cpp": '#include "x.h"\nint Y() { return kX; }\n',
@@ -85,6 +90,12 @@ class Faults(unittest.TestCase):
             {"a/m.h": "#pragma once\nstruct M {\n  int Get() const;\n};\n",
              "a/m.cpp": '#include "a/m.h"\n', "a/n.cpp": '#include "a/m.h"\nint M::Get() const { return 1; }\n'},
             "a/m.h:3: M::Get is defined in a/n.cpp, not in a/m.cpp",
+        ),
+        "a platform seam's unit that lacks a definition": (
+            {"a/p.h": "#pragma once\nvoid F();\nvoid G();\n",
+             "a/posix/p.cpp": '#include "a/p.h"\nvoid F() {}\nvoid G() {}\n',
+             "a/windows/p.cpp": '#include "a/p.h"\nvoid F() {}\n'},
+            "a/p.h:3: G is defined in a/posix/p.cpp, not in a/windows/p.cpp",
         ),
         "an include that names no file": (
             {"a/x.cpp": '#include "a/gone.h"\n'},

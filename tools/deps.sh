@@ -3,12 +3,15 @@
 # Installs the Debian packages the build, the tests and the benchmarks need,
 # when any is missing. As root (or with password-less sudo) it runs apt-get;
 # otherwise it prints the one line to run and fails.
-# Usage: tools/deps.sh [build|deb|web|ci]   (deb adds what make deb needs;
-# web is the web edition's compiler alone; ci adds deb, web, the X server,
+# Usage: tools/deps.sh [build|deb|web|windows|ci]   (deb adds what make deb
+# needs; web is the web edition's compiler alone; windows what make windows
+# needs: the cross compiler, Wine, the installer's maker, dpkg-source for
+# the libraries' sources and GoogleTest's; ci adds deb, web, the X server,
 # the picture tools, the package checkers and the browser)
 set -eu
 want="cmake make g++ clang clang-format pkg-config libsdl2-dev libpng-dev libgtest-dev googletest libbenchmark-dev libgif-dev libstb-dev"
 web="emscripten node-acorn"
+windows="cmake make g++-mingw-w64-x86-64-posix wine wine64 nsis dpkg-dev googletest"
 # make deb: dpkg-shlibdeps and dpkg-buildflags, and file, with which CPack
 # finds the programs among the packaged files.
 if [ "${1:-build}" = deb ] || [ "${1:-build}" = ci ]; then
@@ -16,6 +19,9 @@ if [ "${1:-build}" = deb ] || [ "${1:-build}" = ci ]; then
 fi
 if [ "${1:-build}" = web ]; then
   want="$web"
+fi
+if [ "${1:-build}" = windows ]; then
+  want="$windows"
 fi
 if [ "${1:-build}" = ci ]; then
   want="$want xvfb xdotool imagemagick giflib-tools x11-apps tmux libclang-rt-14-dev desktop-file-utils faketime openbox"

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+// What the operating system does its own way, in one place: the running
+// program's file, its arguments and files named in UTF-8, the player's
+// folders, the replace of a file in one step, the standard streams and the
+// requests to close. CMake builds pc/posix/platform.cpp or
+// pc/windows/platform.cpp; the rest of the layer calls only these.
+#pragma once
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Inside the layer
+namespace pc::detail {
+
+// The running program's file, absolute, in UTF-8 ("" where the system
+// cannot say). Links are resolved, as the system resolved them to start it.
+std::string RunningProgramFile();
+
+// The command line as UTF-8 strings, the program's name first. A POSIX
+// system passes main's own; Windows gives main its arguments in the ANSI
+// code page, which cannot hold every name, so they are taken again from
+// the wide-character command line.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// The player's folders for the settings and for data files, with the
+// project's own folder last and no separator after it ("" where the
+// environment names none): $XDG_CONFIG_HOME/vorblix (~/.config/vorblix) and
+// $XDG_DATA_HOME/vorblix (~/.local/share/vorblix), on Windows
+// %APPDATA%\vorblix for both. Relative paths in the variables are ignored.
+std::string UserSettingsFolder();
+std::string UserDataFolder();
+
+// Makes the folder and those above it that are missing, for the player
+// alone where the system has permissions. False with *error (a one-line
+// reason) where one cannot be made.
+bool MakeFolders(const std::string& path, std::string* error);
+
+// Whether c separates the folders of a path: "/", on Windows also "\\".
+bool IsPathSeparator(char c);
+
+// Whether name is one file's name in the folder it is given for, and
+// nothing else: not empty, not "." or "..", no separator and no 0 byte; on
+// Windows also no drive or stream (":"), none of the characters the system
+// refuses, no final dot or blank (which it drops) and no device's name
+// (CON, NUL, COM1, ..., with any extension).
+bool IsPlainFileName(std::string_view name);
+
+// The local time of day and date of when (localtime_r or localtime_s).
+bool LocalTimeOf(std::time_t when, std::tm* local);
+
+// std::fopen for a name in UTF-8 (Windows' fopen takes the ANSI code page).
+std::FILE* OpenFileUtf8(const std::string& path, const char* mode);
+
+// The file at path, after the links to it, becomes bytes in one step: a
+// new file in the same folder, written and flushed to the disk, then put in
+// the old one's place by the system's replace, which writes through. A kill
+// or a power cut at any instant leaves the old file or the new one; the new
+// one keeps the old one's permissions. False with *error (a one-line
+// reason, nothing left behind) where a step fails.
+bool ReplaceWholeFile(const std::string& path, std::string_view bytes, std::string* error);
+
+// Standard input, output or error missing at start (closed by the parent, or
+// never given to a program started from a desktop) becomes the null
+// device, before anything opens a file: the first file opened would
+// otherwise take its place, and receive the program's output.
+void OpenMissingStandardStreams();
+
+// Makes the standard streams carry bytes as they are (Windows' C library
+// would turn "\n" into "\r\n" and stop reading at Ctrl+Z) and a console
+// take UTF-8 and ANSI escapes. True when standard output is a terminal or
+// console that shows them.
+bool StartConsoleText();
+
+// Called for each request to close the program (Ctrl+C, SIGTERM; on
+// Windows also Ctrl+Break and the console window's close, a logoff or a
+// shutdown), on a thread or in a signal handler of its own: only an atomic
+// store is safe in it. It returns true when the request is taken, false
+// when the program is to end at once the system's way (the request came
+// again while the first waits).
+using CloseRequestHandler = bool (*)();
+void CatchCloseRequests(CloseRequestHandler handler);
+
+}  // namespace pc::detail
