@@ -457,7 +457,7 @@
     if (show === touchShown) return;
     touchShown = show;
     document.body.classList.toggle('touch', show);
-    laidOut = '';
+    laidOut = null;
     follow(activity);
   }
 
@@ -515,6 +515,7 @@
     button.addEventListener('contextmenu', function (event) {
       event.preventDefault();
     });
+    button.release = release;
     return button;
   }
 
@@ -522,6 +523,10 @@
     var layout = touchShown ? current + ':' + now.left.join(',') + '|' + now.right.join(',') : '';
     if (layout === laidOut) return;
     laidOut = layout;
+    // A key taken away under the finger is let go: it would stay down.
+    document.querySelectorAll('.pad .key').forEach(function (button) {
+      button.release();
+    });
     padLeft.replaceChildren();
     padRight.replaceChildren();
     nameField.hidden = true;
@@ -642,7 +647,13 @@
     notice('?run=' + quotedValue(address.get('run'), 24) +
         ' is not a program of this page (vorblix): the menu is shown');
   }
-  // Kept for offline use, and an update picked up (sw.js).
+  // Installable (the manifest, named only here: from disk the browser
+  // would refuse to read it), kept for offline use, an update picked up
+  // (sw.js).
+  var manifest = document.createElement('link');
+  manifest.rel = 'manifest';
+  manifest.href = 'manifest.webmanifest';
+  document.head.append(manifest);
   if (navigator.serviceWorker) {
     navigator.serviceWorker.register('sw.js').catch(function (error) {
       console.warn('no offline copy: ' + error.message);
