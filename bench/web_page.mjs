@@ -16,7 +16,11 @@ const seconds = Number(process.argv[3] || 10);
 
 async function sizes() {
   const rows = [];
-  for (const name of (await readdir(site)).sort()) {
+  const names = (await readdir(site, {recursive: true, withFileTypes: true}))
+      .filter((entry) => entry.isFile())
+      .map((entry) => path.relative(site, path.join(entry.parentPath ?? entry.path, entry.name)))
+      .sort();
+  for (const name of names) {
     const data = await readFile(path.join(site, name));
     rows.push({
       name,
@@ -33,7 +37,7 @@ async function sizes() {
     return total;
   };
   for (const row of rows) {
-    console.log(`${row.name.padEnd(14)} ${String(row.raw).padStart(8)} ` +
+    console.log(`${row.name.padEnd(21)} ${String(row.raw).padStart(8)} ` +
         `${String(row.gzip).padStart(8)} ${String(row.brotli).padStart(8)}`);
   }
   const page = ['index.html', 'page.js', 'page.css'];
@@ -42,6 +46,9 @@ async function sizes() {
   show('the game alone (?run=vorblix)', sum([...page, 'vorblix.js', 'vorblix.wasm']));
   show('the menu and the game', sum([...page, 'vorblix.js', 'vorblix.wasm', 'kw.js', 'kw3.wasm',
     'menu.gif']));
+  show('the offline worker (sw.js)', sum(['sw.js']));
+  show('the app manifest and its icons',
+      sum(rows.map((r) => r.name).filter((n) => n === 'manifest.webmanifest' || n.startsWith('icons/'))));
   show('the whole site', sum(rows.map((r) => r.name)));
 }
 

@@ -499,6 +499,11 @@
       event.preventDefault();
       if (downAt >= 0) return;
       downAt = performance.now();
+      if (key.code === 'Backspace' && !nameField.hidden) {
+        // The field shows the name as the program has it.
+        typed = typed.substring(0, typed.length - 1);
+        nameField.value = typed;
+      }
       button.classList.add('down');
       if (button.setPointerCapture) {
         try {
@@ -584,6 +589,10 @@
     if (event.key === 'Enter') {
       event.preventDefault();
       pressKey('Enter');
+    } else if (event.key === 'Backspace' && nameField.value === '') {
+      // Nothing left in the field to take away: the name may still hold
+      // what the buttons or a key typed.
+      pressKey('Backspace');
     }
   });
   nameField.addEventListener('keyup', function (event) {

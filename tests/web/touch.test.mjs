@@ -118,6 +118,7 @@ test('a game on a phone by taps stores the table the keys store', async (t) => {
     await page.keyboard.insertText('q');
     await page.waitForTimeout(200);
     await touch(page, touchKey('Backspace'));
+    assert.equal(await page.inputValue('#name'), 'ann');
   });
   assert.ok(table, 'no table stored');
 
