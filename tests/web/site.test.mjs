@@ -4,6 +4,7 @@
 // game and the menu again, with no error in the console and no file
 // missing, and the site is installable as an app. The address's settings
 // the page cannot use are each named in a notice while the menu plays on;
+// the key line follows what each program waits for;
 // a wasm file that does not compile is the page's failure, not a key's.
 // Opened from disk, the page says how to serve it.
 import {test} from 'node:test';
@@ -38,6 +39,15 @@ test('served as application/octet-stream with nosniff, the menu plays cleanly', 
   await endGameAtOnce(page);
   runs = await runsDone(page, 2);
   assert.deepEqual([runs[1].program, runs[1].code], ['vorblix', 0]);
+  await menuWaits(page);
+  // The keyboard test, its picture, and the menu again.
+  await tap(page, 'Digit3');
+  await page.waitForSelector('body[data-program="kw6"][data-waits="keytest"]');
+  assert.match(await page.textContent('#keys'), /Esc ends it/);
+  await tap(page, 'Escape');
+  await page.waitForSelector('body[data-program="kw6"][data-waits="choice"]');
+  assert.match(await page.textContent('#keys'), /^Esc goes back/);
+  await tap(page, 'Escape');
   await menuWaits(page);
   await tap(page, 'Escape');
   await page.waitForSelector('#ended:not([hidden])');
