@@ -196,7 +196,11 @@ async function measure() {
       for (const pid of pids) sum += await cpuSeconds(pid);
       return sum;
     };
+    const kind = (p) => (/--type=([\w-]+)/.exec(p.command) || [null, 'main'])[1];
+    const kinds = [...new Set(browserPids.map(kind))].sort();
     const sample = async () => ({
+      ...Object.fromEntries(await Promise.all(kinds.map(async (k) =>
+          [k, await total(browserPids.filter((p) => kind(p) === k).map((p) => p.pid))]))),
       renderer: await total(renderers.map((p) => p.pid)),
       browser: await total(browserPids.map((p) => p.pid)),
       game: desktop.gamePid ? await cpuSeconds(desktop.gamePid) : 0,
@@ -224,7 +228,8 @@ async function measure() {
     const span = endedAt.wall - startedAt.wall;
     const share = (key) => (100 * (endedAt[key] - startedAt[key])) / span;
     console.log(`side by side over ${span.toFixed(1)} s, % of a core: page renderer ` +
-        `${share('renderer').toFixed(1)}, all browser processes ${share('browser').toFixed(1)}`);
+        `${share('renderer').toFixed(1)}, all browser processes ${share('browser').toFixed(1)} ` +
+        `(${kinds.map((k) => `${k} ${share(k).toFixed(1)}`).join(', ')})`);
     if (desktop.gamePid) {
       const game = share('game');
       const withX = game + share('x');
