@@ -37,10 +37,10 @@ test: build web-if-possible
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The web edition in one folder of static files, $(WEB_BUILD)/site; the
-# desktop build lends it the patch tool and the menu pictures.
+# desktop build lends it the patch tool, the menu pictures and the icons.
 web: configure
 	@sh tools/deps.sh web
-	@cmake --build $(BUILD) -j $(JOBS) --target kwpatch kw_menu
+	@cmake --build $(BUILD) -j $(JOBS) --target kwpatch kw_menu vorblix_icons
 	@$(WEB_ENV) emcmake cmake -S web -B $(WEB_BUILD) -DNATIVE_BUILD=$(abspath $(BUILD)) \
 	  $(if $(findstring WERROR=ON,$(CMAKE_FLAGS)),-DWERROR=ON) >/dev/null
 	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)

@@ -3,20 +3,117 @@
 // (as they lie, gzip and brotli), the time from opening the page to the
 // menu picture, the page's processor time while VORBLIX plays (the
 // browser's own TaskDuration over the play), and the retrace period the
-// program saw, median and 99th percentile, against 1/70 s.
-// Usage: node bench/web_page.mjs [SITE] [SECONDS]   (default build-web/site, 10)
-// Needs playwright-core in tests/web (npm ci --prefix tests/web).
-import {readdir, readFile} from 'node:fs/promises';
+// program saw, median and 99th percentile, against 1/70 s. Beside the page,
+// in the same run and with the same keys at the same moments, the desktop
+// game plays in its window on a private X server: the processor time of
+// the page's renderer and of all the browser's processes against that of
+// the desktop game and of it with its X server, as a ratio.
+// Usage: node bench/web_page.mjs [SITE] [SECONDS] [NATIVE_BUILD]
+//   (default build-web/site, 10, build)
+// Needs playwright-core in tests/web (npm ci --prefix tests/web); the
+// side-by-side needs Xvfb and xdotool (left out with a note without them).
+import {execFile, execFileSync, spawn} from 'node:child_process';
+import {copyFile, mkdtemp, readdir, readFile, readlink} from 'node:fs/promises';
+import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {brotliCompressSync, constants, gzipSync} from 'node:zlib';
 import {freshProfile, openBrowser, removeProfile, serve, tap} from '../tests/web/harness.mjs';
 
 const site = path.resolve(process.argv[2] || 'build-web/site');
 const seconds = Number(process.argv[3] || 10);
+const native = path.resolve(process.argv[4] || 'build');
+const TICKS = Number(execFileSync('getconf', ['CLK_TCK']).toString());
+
+// The processor time (s) a process has used, from /proc.
+async function cpuSeconds(pid) {
+  try {
+    const stat = await readFile(`/proc/${pid}/stat`, 'utf8');
+    const fields = stat.substring(stat.lastIndexOf(')') + 2).split(' ');
+    return (Number(fields[11]) + Number(fields[12])) / TICKS;
+  } catch {
+    return 0;  // gone
+  }
+}
+
+// This process's descendants as {pid, command line}.
+async function descendants() {
+  const parent = new Map();
+  for (const name of await readdir('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = await readFile(`/proc/${name}/stat`, 'utf8');
+      parent.set(Number(name), Number(stat.substring(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {
+      // gone
+    }
+  }
+  const mine = [];
+  for (const pid of parent.keys()) {
+    for (let up = parent.get(pid); up; up = parent.get(up)) {
+      if (up === process.pid) {
+        const command = await readFile(`/proc/${pid}/cmdline`, 'utf8').catch(() => '');
+        mine.push({pid, command: command.split('\0').join(' ')});
+        break;
+      }
+    }
+  }
+  return mine;
+}
+
+// The desktop game in a window on an X server of its own, or null (why).
+async function startDesktop() {
+  for (const tool of ['Xvfb', 'xdotool']) {
+    try {
+      execFileSync('sh', ['-c', `command -v ${tool}`]);
+    } catch {
+      return {why: `${tool} is missing`};
+    }
+  }
+  const dir = await mkdtemp(path.join(tmpdir(), 'vorblix-bench-'));
+  const x = spawn('Xvfb', ['-displayfd', '3', '-noreset', '-nolisten', 'tcp', '-screen', '0',
+    '1280x1024x24'], {stdio: ['ignore', 'ignore', 'ignore', 'pipe']});
+  const display = await new Promise((resolve) => {
+    let text = '';
+    x.stdio[3].on('data', (data) => {
+      text += data;
+      if (text.includes('\n')) resolve(':' + text.trim());
+    });
+    setTimeout(() => resolve(''), 10000);
+  });
+  if (!display) {
+    x.kill();
+    return {why: 'Xvfb did not start'};
+  }
+  await copyFile(path.join(native, 'vorblix'), path.join(dir, 'VORBLIX.EXE'));
+  const env = {...process.env, DISPLAY: display, PCHOST_VIDEO: 'window', PCHOST_FULLSCREEN: '0',
+    PCHOST_SCALE: '2', SDL_AUDIODRIVER: 'dummy'};
+  const game = spawn(path.join(dir, 'VORBLIX.EXE'), [], {cwd: dir, env, stdio: 'ignore'});
+  const xdotool = (args) => new Promise((resolve) => {
+    execFile('xdotool', args, {env}, (error, stdout) => resolve(error ? '' : stdout.trim()));
+  });
+  await xdotool(['search', '--sync', '--onlyvisible', '--name', '^VORBLIX$']);
+  await new Promise((resolve) => setTimeout(resolve, 1000));  // SDL may replace its first window
+  const window = (await xdotool(['search', '--onlyvisible', '--name', '^VORBLIX$'])).split('\n')[0];
+  const NAMES = {ArrowLeft: 'Left', ArrowRight: 'Right', Space: 'space'};
+  return {
+    xPid: x.pid,
+    gamePid: game.pid,
+    hold: (key, ms) => xdotool(['windowfocus', '--sync', window, 'keydown', NAMES[key],
+      'sleep', String(ms / 1000), 'keyup', NAMES[key]]),
+    stop: () => {
+      game.kill();
+      x.kill();
+    },
+  };
+}
 
 async function sizes() {
   const rows = [];
-  for (const name of (await readdir(site)).sort()) {
+  const names = (await readdir(site, {recursive: true, withFileTypes: true}))
+      .filter((entry) => entry.isFile())
+      .map((entry) => path.relative(site, path.join(entry.parentPath ?? entry.path, entry.name)))
+      .sort();
+  for (const name of names) {
     const data = await readFile(path.join(site, name));
     rows.push({
       name,
@@ -33,7 +130,7 @@ async function sizes() {
     return total;
   };
   for (const row of rows) {
-    console.log(`${row.name.padEnd(14)} ${String(row.raw).padStart(8)} ` +
+    console.log(`${row.name.padEnd(21)} ${String(row.raw).padStart(8)} ` +
         `${String(row.gzip).padStart(8)} ${String(row.brotli).padStart(8)}`);
   }
   const page = ['index.html', 'page.js', 'page.css'];
@@ -42,6 +139,9 @@ async function sizes() {
   show('the game alone (?run=vorblix)', sum([...page, 'vorblix.js', 'vorblix.wasm']));
   show('the menu and the game', sum([...page, 'vorblix.js', 'vorblix.wasm', 'kw.js', 'kw3.wasm',
     'menu.gif']));
+  show('the offline worker (sw.js)', sum(['sw.js']));
+  show('the app manifest and its icons',
+      sum(rows.map((r) => r.name).filter((n) => n === 'manifest.webmanifest' || n.startsWith('icons/'))));
   show('the whole site', sum(rows.map((r) => r.name)));
 }
 
@@ -65,13 +165,16 @@ async function measure() {
     console.log(`opening the page to the menu picture: median ${times[2].toFixed(0)} ms ` +
         `(of 5 loads, ${times[0].toFixed(0)} to ${times[4].toFixed(0)} ms)`);
 
+    const desktop = await startDesktop();
+    if (desktop.why) console.log(`the desktop game beside the page: left out (${desktop.why})`);
+    const both = (key, ms) => Promise.all([tap(page, key, ms), desktop.hold && desktop.hold(key, ms)]);
     await browser.addInitScript(() => {
       globalThis.pcPacingLog = [];
     });
     await page.goto(server.url + '?run=vorblix');
     await page.waitForFunction(() => window.pcFirstPicture !== undefined);
     await page.waitForTimeout(500);
-    await tap(page, 'Space');  // past the instructions
+    await both('Space', 250);  // past the instructions
     await page.waitForTimeout(500);
     const cdp = await browser.newCDPSession(page);
     await cdp.send('Performance.enable', {timeDomain: 'timeTicks'});
@@ -83,21 +186,57 @@ async function measure() {
     await page.evaluate(() => {
       globalThis.pcPacingLog.length = 0;
     });
+    // The processes: the browser's (its renderers among them), the
+    // desktop game's and its X server's, each with its time so far.
+    const browserPids = (await descendants()).filter((p) => /chrom/.test(p.command) &&
+        p.pid !== desktop.xPid && p.pid !== desktop.gamePid);
+    const renderers = browserPids.filter((p) => p.command.includes('--type=renderer'));
+    const total = async (pids) => {
+      let sum = 0;
+      for (const pid of pids) sum += await cpuSeconds(pid);
+      return sum;
+    };
+    const kind = (p) => (/--type=([\w-]+)/.exec(p.command) || [null, 'main'])[1];
+    const kinds = [...new Set(browserPids.map(kind))].sort();
+    const sample = async () => ({
+      ...Object.fromEntries(await Promise.all(kinds.map(async (k) =>
+          [k, await total(browserPids.filter((p) => kind(p) === k).map((p) => p.pid))]))),
+      renderer: await total(renderers.map((p) => p.pid)),
+      browser: await total(browserPids.map((p) => p.pid)),
+      game: desktop.gamePid ? await cpuSeconds(desktop.gamePid) : 0,
+      x: desktop.xPid ? await cpuSeconds(desktop.xPid) : 0,
+      wall: performance.now() / 1000,
+    });
+    const startedAt = await sample();
     const before = await metric();
     // Played: a block slid now and then, dropped, the next one falling.
     const end = Date.now() + seconds * 1000;
     let turn = 0;
     while (Date.now() < end) {
-      await tap(page, ++turn % 2 ? 'ArrowLeft' : 'ArrowRight', 300);
+      await both(++turn % 2 ? 'ArrowLeft' : 'ArrowRight', 300);
       await page.waitForTimeout(700);
-      if (turn % 3 === 0) await tap(page, 'Space', 100);
+      if (turn % 3 === 0) await both('Space', 100);
     }
     const after = await metric();
+    const endedAt = await sample();
+    if (desktop.stop) desktop.stop();
     const log = await page.evaluate(() => globalThis.pcPacingLog.slice());
     const wall = after.at - before.at;
     console.log(`processor while playing ${wall.toFixed(1)} s: ` +
         `${((100 * (after.task - before.task)) / wall).toFixed(1)} % of a core ` +
         `(script ${((100 * (after.script - before.script)) / wall).toFixed(1)} %)`);
+    const span = endedAt.wall - startedAt.wall;
+    const share = (key) => (100 * (endedAt[key] - startedAt[key])) / span;
+    console.log(`side by side over ${span.toFixed(1)} s, % of a core: page renderer ` +
+        `${share('renderer').toFixed(1)}, all browser processes ${share('browser').toFixed(1)} ` +
+        `(${kinds.map((k) => `${k} ${share(k).toFixed(1)}`).join(', ')})`);
+    if (desktop.gamePid) {
+      const game = share('game');
+      const withX = game + share('x');
+      console.log(`  desktop window ${game.toFixed(1)}, with its X server ${withX.toFixed(1)}; ` +
+          `ratio renderer / window ${(share('renderer') / game).toFixed(1)}, ` +
+          `browser / window and X ${(share('browser') / withX).toFixed(1)}`);
+    }
     const periods = [];
     for (let i = 1; i < log.length; ++i) periods.push(log[i] - log[i - 1]);
     periods.sort((a, b) => a - b);

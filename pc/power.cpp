@@ -42,6 +42,7 @@ bool g_backend_takes_signals = false;
 int g_delivery_depth = 0;
 
 SnapshotHook g_snapshot_hook = nullptr;
+ActivityHook g_activity_hook = nullptr;
 
 // Descriptors 0, 1 and 2 that the parent left closed get /dev/null before
 // anything opens a file. Otherwise the first file or socket opened takes the
@@ -187,6 +188,10 @@ void ResetMachine() {
   ResetKeyboard();
 }
 
+std::string_view CurrentActivity() {
+  return g_activity_hook ? g_activity_hook() : std::string_view();
+}
+
 void CallSnapshotHook(const std::string& path_stem) {
   if (g_snapshot_hook) g_snapshot_hook(path_stem);
 }
@@ -198,6 +203,9 @@ void SetCloseHandler(CloseHandler handler) {
 }
 void SetSnapshotHook(SnapshotHook hook) {
   detail::g_snapshot_hook = hook;
+}
+void SetActivityHook(ActivityHook hook) {
+  detail::g_activity_hook = hook;
 }
 
 void Exit(int code) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "pc/start.h"
 
@@ -45,6 +46,13 @@ void SetCloseHandler(CloseHandler handler);
 using SnapshotHook = void (*)(const std::string& path_stem);
 void SetSnapshotHook(SnapshotHook hook);
 
+// What the program waits for now, in a few words, for a host that shows the
+// keys beside the picture (the page's key line and its touch controls):
+// asked at every retrace, so that the answer can follow the screen. The
+// text must outlive the call; none (or empty) says nothing.
+using ActivityHook = std::string_view (*)();
+void SetActivityHook(ActivityHook hook);
+
 }  // namespace pc
 
 // Inside the layer: the running machine's backend, the close requests and
@@ -54,6 +62,9 @@ namespace pc::detail {
 struct Backend;
 struct AdapterSettings;
 struct VideoChoice;
+
+// The program's answer to its activity hook ("" without one).
+std::string_view CurrentActivity();
 
 // The backend chosen by Start; before Start, the one UseBackendUntilStart
 // gave. A machine used before Start without one ends the process.

@@ -4,6 +4,9 @@
 // read from the program image at every comparison.
 #include "viewer/key_wait.h"
 
+#include <string>
+#include <string_view>
+
 #include "pc/dos.h"
 #include "pc/keyboard.h"
 #include "pc/power.h"
@@ -24,6 +27,25 @@ constexpr uint8_t kEnter = 13;
   FinishRun();
 }
 
+// What the key wait takes, for a host that shows the keys: "choice" and the
+// keys accepted, from the patch bytes ("choice 1 2 3 Enter Esc").
+std::string_view ChoiceActivity() {
+  static std::string text;
+  text = "choice";
+  for (unsigned digit = 1; digit <= DigitLimit() && digit <= 9; ++digit) {
+    text += ' ';
+    text += static_cast<char>('0' + digit);
+  }
+  if (SpaceCode() != 0) text += " Space";
+  if (EnterCode() != 0) text += " Enter";
+  text += " Esc";
+  return text;
+}
+
+std::string_view TestActivity() {
+  return "keytest";
+}
+
 // What a close at the picture comes to: its Esc.
 [[noreturn]] void EndAsClosed() {
   EndWith(0);
@@ -32,6 +54,7 @@ constexpr uint8_t kEnter = 13;
 }  // namespace
 
 void WaitForChoice() {
+  pc::SetActivityHook(ChoiceActivity);
   for (;;) {
     // Only the character code counts: keys without one (function keys,
     // arrows) arrive as 0 and are ignored like every other refused key.
@@ -63,12 +86,14 @@ void RunKeyboardTest() {
   // script's close) ends KW, as one at the picture does; made into an Esc it
   // would end only the test, and the picture would wait for another.
   pc::SetCloseHandler(EndAsClosed);
+  pc::SetActivityHook(TestActivity);
   for (;;) {
     pc::WriteString("\r\nTest de clavier:\r\n$");
     const uint16_t key = pc::ReadKey();
     const uint8_t character = static_cast<uint8_t>(key);
     if (character == kEsc) {
       pc::SetCloseHandler(nullptr);
+      pc::SetActivityHook(nullptr);
       return;
     }
     pc::WriteString("AL=$");

@@ -155,6 +155,7 @@ void PlayOneGame(GameState& state) {
 void RunVorblix() {
   pc::SetCloseHandler(OnCloseRequest);
   pc::SetSnapshotHook(WriteGameSnapshot);
+  pc::SetActivityHook(ScreenName);
   StartUp();
   if (!graphics::VgaPresent()) {
     WriteLine(textscreen::kVgaRequired);

@@ -13,6 +13,20 @@ mergeInto(LibraryManager.library, {
     image: null,
     textFont: null,
     mounted: null, // the folder kept in the browser's storage
+    activity: '', // what the program last said it waits for
+
+    // The program goes on from a wait. Its normal end (exit) unwinds the
+    // stack by throwing ExitStatus, which is no failure: the page hears of
+    // the end through onExit. Anything else thrown is the runtime's own
+    // failure (a trap, an exception) and goes to the page as an abort.
+    resumeProgram: function (wakeUp) {
+      try {
+        wakeUp();
+      } catch (error) {
+        if (error instanceof ExitStatus) return;
+        if (Module['onAbort']) Module['onAbort'](error);
+      }
+    },
 
     // A wait ends through a message rather than the timer itself: timers
     // started from timers are held to 4 ms at least after a few rounds,
@@ -25,7 +39,7 @@ mergeInto(LibraryManager.library, {
           var resume = PcPage.resume;
           PcPage.resume = null;
           clearTimeout(PcPage.timer);
-          resume();
+          PcPage.resumeProgram(resume);
         };
       }
       var turn = ++PcPage.turn;
@@ -136,6 +150,14 @@ mergeInto(LibraryManager.library, {
     if (Module['toggleFullscreen']) Module['toggleFullscreen']();
   },
 
+  // What the program waits for now (its screen, or the keys it takes):
+  // the page's key line and touch controls follow it.
+  pc_web_activity__deps: ['$PcPage'],
+  pc_web_activity: function (text, length) {
+    PcPage.activity = UTF8ToString(text, length);
+    if (Module['onActivity']) Module['onActivity'](PcPage.activity);
+  },
+
   pc_web_note_retrace: function () {
     // Only where a measurement asked for it (the pacing benchmark).
     if (globalThis.pcPacingLog) globalThis.pcPacingLog.push(performance.now());
@@ -156,7 +178,7 @@ mergeInto(LibraryManager.library, {
       }
       PcPage.mounted = path;
       FS.syncfs(true, function () {
-        wakeUp();
+        PcPage.resumeProgram(wakeUp);
       });
     });
   },
@@ -169,7 +191,7 @@ mergeInto(LibraryManager.library, {
         return;
       }
       FS.syncfs(false, function () {
-        wakeUp();
+        PcPage.resumeProgram(wakeUp);
       });
     });
   },

@@ -50,6 +50,7 @@ void pc_web_speaker_pause(int paused);
 void pc_web_speaker_volume(int volume);
 void pc_web_toggle_fullscreen();
 void pc_web_note_retrace();
+void pc_web_activity(const char* text, int length);
 void pc_web_open_storage(const char* folder);  // loads the folder from the browser's storage
 void pc_web_save_storage();                    // writes it back
 }
@@ -80,6 +81,7 @@ struct BackendState {
   uint64_t presented_retrace = 0;
   uint64_t presented_at = 0;
   uint64_t present_cost = 0;
+  std::string activity;  // what the page was last told the program waits for
 };
 BackendState g_state;
 
@@ -209,6 +211,14 @@ void Show() {
   g_state.presented_retrace = detail::RetraceAt(g_state.presented_at);
 }
 
+// The page's key line and touch controls follow what the program waits for.
+void TellActivity() {
+  const std::string_view activity = detail::CurrentActivity();
+  if (activity == g_state.activity) return;
+  g_state.activity.assign(activity);
+  pc_web_activity(g_state.activity.data(), static_cast<int>(g_state.activity.size()));
+}
+
 void Wait(double milliseconds) {
   g_state.last_yield_ms = WallMs();
   pc_web_wait(milliseconds);
@@ -278,6 +288,7 @@ void Poll() {
 void Present() {
   pc_web_note_retrace();
   Show();
+  TellActivity();
 }
 
 void Tone(unsigned hertz) {

@@ -142,7 +142,7 @@ TEST(SettingsDocuments, EachDocumentCarriesItsRowsAndNoOthers) {
   }
   const std::string page = Document("web/page.js");
   // The page's [address name, setting] pairs.
-  const std::regex pair("\\['([a-z_]+)', '(PCHOST_[A-Z_]+)'\\]");
+  const std::regex pair("name: '([a-z_]+)', variable: '(PCHOST_[A-Z_]+)'");
   Names address_pairs, wanted_pairs;
   for (auto it = std::sregex_iterator(page.begin(), page.end(), pair); it != std::sregex_iterator();
        ++it) {

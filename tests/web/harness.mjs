@@ -15,12 +15,22 @@ const TYPES = {
   '.css': 'text/css',
   '.wasm': 'application/wasm',
   '.gif': 'image/gif',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // A static server for one folder on 127.0.0.1, a free port; `beside` maps
 // a few more names to their bytes (files a test serves beside the site).
-export async function serve(folder, beside = {}) {
+// `how` plays other servers: {types: {'.wasm': '...'}} for their types,
+// nosniff: true for X-Content-Type-Options, port: a port of its own (the
+// same origin again after a close). The server's `requests` lists
+// each request's path and status.
+export async function serve(folder, beside = {}, how = {}) {
+  const types = {...TYPES, ...(how.types || {})};
+  const extra = how.nosniff ? {'x-content-type-options': 'nosniff'} : {};
+  const requests = [];
   const server = createServer(async (request, response) => {
+    response.on('finish', () => requests.push({path: request.url, status: response.statusCode}));
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     if (Object.hasOwn(beside, name.slice(1))) {
       response.writeHead(200, {'content-type': 'text/plain'}).end(beside[name.slice(1)]);
@@ -38,14 +48,22 @@ export async function serve(folder, beside = {}) {
     }
     try {
       const body = await readFile(file);
-      response.writeHead(200, {'content-type': TYPES[path.extname(file)] || 'application/octet-stream'});
+      response.writeHead(200, {
+        'content-type': types[path.extname(file)] || 'application/octet-stream', ...extra});
       response.end(body);
     } catch {
       response.writeHead(404).end();
     }
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return {url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close()};
+  await new Promise((resolve) => server.listen(how.port || 0, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    requests,
+    close: () => {
+      server.closeAllConnections();
+      server.close();
+    },
+  };
 }
 
 export function chromiumPath() {
@@ -66,7 +84,9 @@ const FLAGS = [
 
 // A browser with a profile of its own in a fresh folder; the same folder
 // again is the same browser opened again (its storage kept).
-export async function openBrowser(profile) {
+// `device` sets playwright's emulation (a phone: viewport, hasTouch,
+// isMobile) in the place of the desktop's window.
+export async function openBrowser(profile, device = {}) {
   const args = [...FLAGS];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return chromium.launchPersistentContext(profile, {
@@ -75,6 +95,7 @@ export async function openBrowser(profile) {
     args,
     viewport: {width: 1280, height: 960},
     timezoneId: 'UTC',
+    ...device,
   });
 }
 
@@ -89,16 +110,52 @@ export async function removeProfile(folder) {
 
 // The site served (with the files `beside` it, see serve) and a browser on
 // a fresh profile, both closed (and the profile removed) when the test t ends.
-export async function openSite(t, beside = {}) {
-  const site = await serve(SITE, beside);
+export async function openSite(t, beside = {}, how = {}, device = {}) {
+  const site = await serve(how.folder || SITE, beside, how);
   const profile = await freshProfile();
-  const browser = await openBrowser(profile);
+  const browser = await openBrowser(profile, device);
   t.after(async () => {
     await browser.close();
     site.close();
     await removeProfile(profile);
   });
   return {site, browser};
+}
+
+// What the page says in the console as errors (console.error, uncaught
+// exceptions), collected from now on.
+export function consoleErrors(page) {
+  const errors = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(message.text());
+  });
+  page.on('pageerror', (error) => errors.push(`uncaught: ${error.message}`));
+  return errors;
+}
+
+// A finger on the element `selector` for `ms` (the touch events a phone
+// sends, so the page's pointer events are a touch's).
+export async function touch(page, selector, ms = 120) {
+  const box = await page.locator(selector).boundingBox();
+  if (!box) throw new Error(`nothing to touch at ${selector}`);
+  const point = {x: box.x + box.width / 2, y: box.y + box.height / 2};
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [point]});
+  await page.waitForTimeout(ms);
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+  await cdp.detach();
+}
+
+// The touch key that sends the KeyboardEvent code `code`.
+export function touchKey(code) {
+  return `.pad .key[data-code="${code}"]`;
+}
+
+// A phone held upright (390 x 844) or on its side, for openBrowser.
+export function phone(landscape = false) {
+  const [width, height] = landscape ? [844, 390] : [390, 844];
+  return {viewport: {width, height}, screen: {width, height}, hasTouch: true, isMobile: true,
+    deviceScaleFactor: 2};
 }
 
 // The canvas as {width, height, data: RGBA bytes}.

@@ -128,23 +128,25 @@ test('?play= takes only a plain file name of a recording beside the page', async
   });
   const page = browser.pages()[0];
   const notPlain = (quoted) =>
-    `?play=${quoted} is not the plain file name of a recording beside the page`;
+    `?play=${quoted}: not a plain file name beside the page`;
   const cases = [
     ['../index.html', notPlain('"../index.html"')],
     ['keys/game.keys', notPlain('"keys/game.keys"')],
-    ['http://127.0.0.1/x.keys', notPlain('"http://127.0.0.1/x.keys"')],
+    ['http://127.0.0.1/x.keys', notPlain('"http://127.0.0.1..."')],
+    ['x'.repeat(12000) + '.keys', '"' + 'x'.repeat(32) + '...": 404'],
     ['..', notPlain('".."')],
     ['.keys', notPlain('".keys"')],
     ['', notPlain('""')],
     ['a\u001b[31m.keys', notPlain('"a\\x1B[31m.keys"')],
-    ['missing.keys', 'missing.keys: 404'],
-    ['kw.keys', 'kw.keys is a recording of "KW9.EXE", which this page does not run'],
+    ['missing.keys', '"missing.keys": 404'],
+    ['kw.keys', '"kw.keys" records "KW9.EXE", which this page does not run'],
   ];
   for (const [name, message] of cases) {
     await page.goto(served.url + '?run=vorblix&play=' + encodeURIComponent(name));
     await page.waitForSelector('#ended:not([hidden])');
-    assert.equal(await page.textContent('#ended-text'), 'The page could not start: ' + message,
-        name);
+    const said = await page.textContent('#ended-text');
+    assert.equal(said, 'Not started: ' + message, name.substring(0, 40));
+    assert.ok(said.length <= 80, said);
     assert.deepEqual(await page.evaluate(() => window.pcRuns), [], `${name}: a program ran`);
   }
 });
