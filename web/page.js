@@ -25,7 +25,7 @@
   var address = new URLSearchParams(location.search);
 
   var KEYS = {
-    menu: '1 VORBLIX \u00b7 2 slow \u00b7 3 keyboard test \u00b7 Esc leave \u00b7 needs a keyboard',
+    menu: '1 VORBLIX \u00b7 3 keyboard test \u00b7 Esc leave \u00b7 needs a keyboard',
     game:
       '\u2190 \u2192 move \u00b7 Space drop \u00b7 P pause \u00b7 Esc end the game \u00b7 ' +
       'Alt+Enter full screen \u00b7 needs a keyboard',
@@ -252,16 +252,19 @@
         (said ? ': ' + said : '.');
   }
 
-  // menu/menu.sh's loop: the menu, then what its key chose, until Esc.
+  // menu/menu.sh's loop: the menu, then what its key chose, until Esc. The
+  // page's menu has no entry 2 (the script's replay of its last recorded
+  // game): kw3 still takes the key, which shows the menu again.
   function menu() {
     return run('kw3', ['menu.gif'], ['menu.gif']).then(function (shown) {
       if (failed(shown)) return end('KW could not show menu.gif: ' + shown.output.trim());
       switch (shown.code) {
         case 0:
           return end('The menu has ended.');
-        case 1:
         case 2:
-          return run('vorblix', shown.code === 2 ? ['-d'] : [], []).then(function (game) {
+          return menu();
+        case 1:
+          return run('vorblix', [], []).then(function (game) {
             // The game ends with 0; anything else would only come back.
             if (game.code !== 0) return end(explain('VORBLIX', game));
             return menu();

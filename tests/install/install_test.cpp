@@ -260,11 +260,11 @@ TEST_F(Installed, MenuFindsTheInstalledCopiesAndPicturesFromAnyFolder) {
 }
 
 TEST_F(Installed, MenuStartsTheGameInTheCurrentFolder) {
-  // 2 chooses the game with -d. KW has ended (after its half-second drain)
+  // 1 chooses the game. KW has ended (after its half-second drain)
   // when the snapshot falls due, so only the game takes it; the game then
   // runs out of keys and the menu stops with the game's code.
   const support::RunResult run =
-      RunHeadless(Bin("vorblix-menu"), {}, "@10 tap 2\n@90 snap game\n", work_);
+      RunHeadless(Bin("vorblix-menu"), {}, "@10 tap 1\n@90 snap game\n", work_);
   EXPECT_EQ(run.exit_code, 124) << run.out << run.err;
   EXPECT_NE(run.out.find("VORBLIX version 1.2"), std::string::npos) << run.out;
   EXPECT_TRUE(fs::exists(work_ + "/snap-game.png")) << "the game ran elsewhere";
