@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The high-score file beside the program, or in the player's data folder
 // where the program's folder is not the player's to write: its place, and
-// the 1,020 bytes of twelve 85-byte entries (a scrambled 81-byte name block, then the score,
-// little-endian). A save replaces the whole file or leaves it as it was,
-// whenever it is interrupted, and writes through no one else's link.
+// the 1,020 bytes of twelve 85-byte entries (a scrambled 81-byte name
+// block, then the score, little-endian). A save replaces the whole file or
+// leaves it as it was, whenever it is interrupted, and writes through no
+// one else's link.
 #include "game/scores/score_file.h"
 
 #include <dirent.h>
