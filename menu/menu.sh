@@ -1,18 +1,21 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # The picture menu. Shows menu.gif with kw3 (keys 1 to 3 and Esc) and starts
-# what the key chose, until Esc: 1 VORBLIX, 2 VORBLIX with its switch -d, 3
-# KW's keyboard test. The keyboard test reads its keys from the terminal, so
-# when standard input is none (a desktop launcher) the menu is games.gif
-# with kw8, entries 1 and 2 alone. After a game the menu comes back. The game
-# opens in the menu's display mode (see play).
+# what the key chose, until Esc: 1 VORBLIX, 2 the last game played from the
+# menu, replayed, 3 KW's keyboard test. The keyboard test reads its keys
+# from the terminal, so when standard input is none (a desktop launcher) the
+# menu is games.gif with kw8, entries 1 and 2 alone. After a game the menu
+# comes back. The game opens in the menu's display mode (see play).
 # Usage: sh menu/menu.sh FOLDER
 #          the folder holding kw3, kw6, kw8, vorblix and the menu pictures (a build
 #          folder); everything runs there
 #        sh menu/menu.sh PROGRAMS PICTURES
 #          the programs in PROGRAMS and the pictures in PICTURES (an
 #          installation, see vorblix-menu); KW runs in PICTURES, the game in
-#          the current folder, which is where its high-score file goes
+#          the current folder
+# In a window, every game the menu starts is recorded (PCHOST_RECORD) into
+# $XDG_DATA_HOME/vorblix/recordings/ (~/.local/share/vorblix/recordings/),
+# with a copy of the score table it started from; the last five are kept.
 set -u
 
 if [ $# -ge 2 ]; then
@@ -27,7 +30,7 @@ else
   hint="build first (make build)"
 fi
 for file in "$bin/kw3" "$bin/kw6" "$bin/kw8" "$bin/vorblix" \
-  "$pictures/menu.gif" "$pictures/games.gif" "$pictures/back.gif"; do
+  "$pictures/menu.gif" "$pictures/games.gif" "$pictures/back.gif" "$pictures/nogame.gif"; do
   if [ ! -e "$file" ]; then
     [ "$bin" = . ] && file="$dir/${file#./}"
     echo "menu: $file is missing; $hint" >&2
@@ -57,12 +60,14 @@ show() {
 # or under [VORBLIX]) stays the player's; otherwise the game gets KW's: a
 # line under [KW], or full screen.
 play() {
+  program=$1
+  shift
   case ${XDG_CONFIG_HOME:-} in
     /*) settings=$XDG_CONFIG_HOME/vorblix/pchost.conf ;;
     *) settings=${HOME:-}/.config/vorblix/pchost.conf ;;  # unset, empty or relative
   esac
   if [ -n "${PCHOST_FULLSCREEN+set}" ]; then
-    "$bin/vorblix" "$@"
+    "$program" "$@"
     return
   fi
   shown=1
@@ -85,9 +90,95 @@ play() {
       END { print own ? "own" : (kw != "" ? kw : 1) }' "$settings" 2>/dev/null) || shown=1
   fi
   if [ "$shown" = own ]; then
-    "$bin/vorblix" "$@"
+    "$program" "$@"
   else
-    PCHOST_FULLSCREEN=$shown "$bin/vorblix" "$@"
+    PCHOST_FULLSCREEN=$shown "$program" "$@"
+  fi
+}
+
+# The recordings: only a window records and plays (PCHOST_RECORD and
+# PCHOST_PLAY), and a recording or replay the user asked for stays the
+# user's. The folder is the player's alone, as the game's data folder.
+case ${XDG_DATA_HOME:-} in
+  /*) recordings=$XDG_DATA_HOME/vorblix/recordings ;;
+  *)
+    case ${HOME:-} in
+      /*) recordings=$HOME/.local/share/vorblix/recordings ;;
+      *) recordings= ;;
+    esac
+    ;;
+esac
+record=0
+if [ "${PCHOST_VIDEO:-window}" = window ] && [ -z "${PCHOST_RECORD+set}${PCHOST_PLAY+set}" ] &&
+  [ -n "$recordings" ]; then
+  record=1
+fi
+keep=5
+
+# The newest recording's file name in $recordings, or "".
+last_recording() {
+  [ -n "$recordings" ] && [ -d "$recordings" ] || return 0
+  ls -t "$recordings" 2>/dev/null | grep '^game-.*\.keys$' | head -n 1
+}
+
+# Entry 1: the game, recorded as game-YYYYMMDD-HHMMSS.keys beside the table
+# it starts from (the same name, .HIS), which a replay needs to be the same
+# game; the game itself names where its table is.
+record_game() {
+  if [ "$record" = 0 ] || ! (umask 077 && mkdir -p "$recordings") 2>/dev/null ||
+    [ ! -O "$recordings" ]; then
+    play "$bin/vorblix"
+    return
+  fi
+  stamp=$(date +%Y%m%d-%H%M%S)
+  name=game-$stamp
+  n=2
+  while [ -e "$recordings/$name.keys" ]; do
+    name=game-$stamp-$n
+    n=$((n + 1))
+  done
+  table=$("$bin/vorblix" --help | sed -n 's/^High scores: //p')
+  if [ -n "$table" ] && [ -f "$table" ]; then cp "$table" "$recordings/$name.HIS"; fi
+  status=0
+  (PCHOST_RECORD=$recordings/$name.keys && export PCHOST_RECORD && play "$bin/vorblix") ||
+    status=$?
+  ls -t "$recordings" 2>/dev/null | grep '^game-.*\.keys$' | tail -n +$((keep + 1)) |
+    while IFS= read -r old; do rm -f "$recordings/$old" "$recordings/${old%.keys}.HIS"; done
+  return "$status"
+}
+
+# Entry 2: the last recorded game replayed by a copy of the game in a
+# folder of its own, from the table the game started from; the player's
+# table is left as it is. Headless (where no window plays) the recording is
+# the replay's key script. With none yet, a page says so.
+watch() {
+  last=$(last_recording)
+  if [ -z "$last" ]; then
+    show "$bin/kw6" nogame.gif
+    # kw6 accepts Esc alone: anything else means it could not run.
+    [ "$code" = 0 ] || exit "$code"
+    return 0
+  fi
+  replay=$work/replay
+  rm -rf "$replay" && mkdir "$replay" && cp "$bin/vorblix" "$replay/vorblix" || {
+    echo "menu: the game could not be copied to replay $recordings/$last" >&2
+    return 1
+  }
+  started=$recordings/${last%.keys}.HIS
+  if [ -f "$started" ]; then
+    table=$("$replay/vorblix" --help | sed -n 's/^High scores: //p')
+    cp "$started" "$table" || return 1
+  fi
+  # The replay runs in its own folder too, where no table of an earlier
+  # version can stand in for the one its game started from.
+  if [ "${PCHOST_VIDEO:-window}" = window ]; then
+    (cd "$replay" && PCHOST_PLAY=$recordings/$last && export PCHOST_PLAY &&
+      play "$replay/vorblix")
+  else
+    clock=$(sed -n 's/^# PCHOST_CLOCK=//p' "$recordings/$last" | head -n 1)
+    (cd "$replay" && PCHOST_KEYS=$recordings/$last && export PCHOST_KEYS &&
+      if [ -n "$clock" ]; then PCHOST_CLOCK=$clock && export PCHOST_CLOCK; fi &&
+      "$replay/vorblix")
   fi
 }
 
@@ -105,8 +196,8 @@ while :; do
   fi
   case $code in
     0) exit 0 ;;
-    1) play ;;
-    2) play -d ;;
+    1) record_game ;;
+    2) watch ;;
     3)
       show "$bin/kw6" '&' back.gif
       # kw6 accepts Esc alone: anything else means it could not run.

@@ -14,7 +14,9 @@ std::string Parameter(int index);  // 1 .. ParameterCount()
 // characters as DOS cuts it.
 std::string CommandTail();
 
-// The full path of the running program file ("" where the host cannot say).
+// The full real path of the running program file: the system's own record
+// of it, else the name it was started by, resolved as the shell resolved it
+// ("" where neither says).
 std::string ProgramPath();
 
 // INT 21h AH=09h: writes the bytes up to the first "$" to standard output

@@ -5,6 +5,7 @@
 //
 //   kwpatch FILE                           prints the three values
 //   kwpatch FILE DIGITLIMIT SPACECODE ENTERCODE   sets them (0-255 each)
+//   kwpatch --help                         says so
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -33,8 +34,23 @@ constexpr Field kFields[3] = {
 }
 
 [[noreturn]] void Usage() {
-  Fail("usage: kwpatch FILE [DIGITLIMIT SPACECODE ENTERCODE]", 2);
+  Fail("usage: kwpatch FILE [DIGITLIMIT SPACECODE ENTERCODE] (kwpatch --help says more)", 2);
 }
+
+constexpr char kHelp[] =
+    "Usage: kwpatch FILE                                  print the three values\n"
+    "       kwpatch FILE DIGITLIMIT SPACECODE ENTERCODE   set them, 0 to 255 each\n"
+    "       kwpatch --help\n"
+    "Reads or sets the three configuration bytes of a KW program file, which\n"
+    "choose the keys the copy accepts and its exit codes:\n"
+    "  DIGITLIMIT  the highest digit key accepted: 1 to 9 accept 1 up to that\n"
+    "              digit, 0 accepts none, above 9 accepts all of 1 to 9\n"
+    "  SPACECODE   the exit code of Space, 1 to 255; 0 ignores Space\n"
+    "  ENTERCODE   the exit code of Enter, 1 to 255; 0 ignores Enter\n"
+    "Patch a copy and keep the original: cp kw mykw && kwpatch mykw 4 0 5\n"
+    "Exit codes: 0 done, 1 a file without its markers or that cannot be read or\n"
+    "written (left unchanged), 2 a wrong command line. A file named --help is\n"
+    "./--help. See KW.TXT and man kwpatch.\n";
 
 // The offset of the byte behind the marker, which must stand in the file
 // exactly once: a second one would leave it open which byte the program reads.
@@ -94,6 +110,10 @@ uint8_t ParseByte(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    const bool written = std::fputs(kHelp, stdout) >= 0;
+    return std::fflush(stdout) == 0 && written ? 0 : 1;
+  }
   if (argc != 2 && argc != 5) Usage();
   const std::string file = argv[1];
   uint8_t values[3] = {};

@@ -2,9 +2,12 @@
 // makemenu: draws the menu's pictures and writes them as GIF files, so that
 // the menu needs no picture from elsewhere.
 //
-//   makemenu menu FILE   the main menu: 1 play, 2 play with -d, 3 keyboard test, Esc leave
-//   makemenu games FILE  the same without the keyboard test, which needs a terminal
-//   makemenu back FILE   the page after the keyboard test: Esc back to the menu
+//   makemenu menu FILE    the main menu: 1 play, 2 watch the last game, 3 keyboard test,
+//                         Esc leave
+//   makemenu games FILE   the same without the keyboard test, which needs a terminal
+//   makemenu page FILE    the web page's menu: 1 play, 3 keyboard test, Esc leave
+//   makemenu back FILE    the page after the keyboard test: Esc back to the menu
+//   makemenu nogame FILE  the page entry 2 shows before any game was recorded
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -103,13 +106,16 @@ void DrawTitle(tools::Picture* p) {
   }
 }
 
-// Entry 2 is the game's D switch, named for what it is: its 9 ms a frame
-// slowed the game only where a frame's own work came near 5 ms, so "slow"
-// would promise what no machine of today gives.
-tools::Picture MainMenu(bool keyboard_test) {
+// Entry 2 replays the last game the menu recorded. (The game's D switch,
+// once entry 2, slowed the game only where a frame's own work came near
+// 5 ms: on a machine of today a player could not tell it from entry 1.)
+// The web page keeps no recordings between its runs, so its menu has no
+// entry 2.
+tools::Picture MainMenu(bool watch, bool keyboard_test) {
   tools::Picture p = NewPicture();
   DrawTitle(&p);
-  std::vector<const char*> entries = {"1  PLAY", "2  PLAY WITH -D"};
+  std::vector<const char*> entries = {"1  PLAY"};
+  if (watch) entries.push_back("2  WATCH THE LAST GAME");
   if (keyboard_test) entries.push_back("3  KEYBOARD TEST");
   entries.push_back("ESC  LEAVE");
   unsigned y = 82;
@@ -120,10 +126,11 @@ tools::Picture MainMenu(bool keyboard_test) {
   return p;
 }
 
-tools::Picture BackPage() {
+// A page of one message, left with Esc.
+tools::Picture BackPage(const char* message) {
   tools::Picture p = NewPicture();
   DrawTitle(&p);
-  DrawCentred(&p, 100, "KEYBOARD TEST DONE", 2, kWhite);
+  DrawCentred(&p, 100, message, 2, kWhite);
   DrawCentred(&p, 140, "ESC  BACK TO THE MENU", 2, kWhite);
   return p;
 }
@@ -132,11 +139,17 @@ tools::Picture BackPage() {
 
 int main(int argc, char** argv) {
   const std::string page = argc == 3 ? argv[1] : "";
-  if (page != "menu" && page != "games" && page != "back") {
-    std::fprintf(stderr, "makemenu: usage: makemenu menu|games|back FILE\n");
+  tools::Picture picture;
+  if (page == "menu" || page == "games" || page == "page") {
+    picture = MainMenu(page != "page", page != "games");
+  } else if (page == "back") {
+    picture = BackPage("KEYBOARD TEST DONE");
+  } else if (page == "nogame") {
+    picture = BackPage("NO GAME RECORDED YET");
+  } else {
+    std::fprintf(stderr, "makemenu: usage: makemenu menu|games|page|back|nogame FILE\n");
     return 2;
   }
-  const tools::Picture picture = page == "back" ? BackPage() : MainMenu(page == "menu");
   const std::string bytes = tools::EncodeGif(picture);
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

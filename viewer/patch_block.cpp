@@ -16,7 +16,8 @@ constexpr std::array<char, N - 1> Text(const char (&text)[N]) {
   return out;
 }
 
-// Marker 1: the copy's own opening words, then the fixed ending.
+// Two texts in one field: marker 1's opening words and its fixed ending,
+// the closing words and the version line.
 template <std::size_t N, std::size_t M>
 constexpr std::array<char, N + M - 2> Text(const char (&opening)[N], const char (&ending)[M]) {
   std::array<char, N + M - 2> out{};
@@ -36,8 +37,7 @@ constexpr std::array<char, N + M - 2> Text(const char (&opening)[N], const char 
     10,
     Text(kEnterMarker),
     9,
-    Text("Ne changez rien ailleurs et gardez une copie non modifiee du programme.  "
-         "KW, menu a images, version 1.0, 2026."),
+    Text("Ne changez rien ailleurs et gardez une copie non modifiee du programme.  ", kVersionLine),
 };
 
 uint8_t DigitLimit() {

@@ -16,6 +16,8 @@ inline constexpr char kDigitMarkerEnd[] =
     "change la valeur 1-9 (ou 0 si aucun chiffre) apres le deux-points->:";
 inline constexpr char kSpaceMarker[] = "<----- ecrit 0 si ne veux pas ESPACE apres le ->:";
 inline constexpr char kEnterMarker[] = "<----- ecrit 0 si ne veux pas ENTER apres le ->:";
+// The end of the block's closing text: KW's name and version.
+inline constexpr char kVersionLine[] = "KW, menu a images, version 1.0, 2026.";
 
 // One contiguous block, laid out as in the DOS program after its 3-byte jump:
 // every field stands at the same distance from the block's start.

@@ -186,7 +186,7 @@
   var PROGRAMS = {
     vorblix: {factory: 'createVorblix', wasm: 'vorblix.wasm', path: '/dos/VORBLIX.EXE', key: '1'},
     kw3: {factory: 'createKw', wasm: 'kw3.wasm', path: '/dos/KW3.EXE',
-          choices: {'1': 'VORBLIX', '2': 'slow', '3': 'keyboard test', Esc: 'leave'}},
+          choices: {'1': 'VORBLIX', '3': 'keyboard test', Esc: 'leave'}},
     kw6: {factory: 'createKw', wasm: 'kw6.wasm', path: '/dos/KW6.EXE', key: '3',
           choices: {Esc: 'goes back'}},
   };
@@ -321,15 +321,18 @@
 
   // menu/menu.sh's loop: the menu, then what its key chose, until Esc. The
   // exit code alone says what the menu's key was: a failure to run is the
-  // runtime's (code null), never read from what KW wrote.
+  // runtime's (code null), never read from what KW wrote. The page's menu
+  // has no entry 2 (the script's replay of its last recorded game): kw3
+  // still takes the key, which shows the menu again.
   function menu() {
     return run('kw3', ['menu.gif'], ['menu.gif']).then(function (shown) {
       switch (shown.code) {
         case 0:
           return end('The menu has ended.');
-        case 1:
         case 2:
-          return run('vorblix', shown.code === 2 ? ['-d'] : [], []).then(function (game) {
+          return menu();
+        case 1:
+          return run('vorblix', [], []).then(function (game) {
             // The game ends with 0; anything else would only come back.
             if (game.code !== 0) return end(explain('VORBLIX', game));
             return menu();

@@ -4,10 +4,12 @@
 #include <exception>
 
 #include "game/core/main_program.h"
+#include "game/core/usage.h"
 #include "pc/power.h"
 #include "pc/start.h"
 
 int main(int argc, char** argv) {
+  if (const int code = vorblix::core::AnswerHelp(argc, argv); code >= 0) return code;
   // A gamepad plays as the keys do: slide, drop, pause, end.
   pc::Start(argc, argv,
             {.title = "VORBLIX",

@@ -6,6 +6,9 @@
 // wherever the program is.
 #include "game/core/main_program.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "game/core/falling_block.h"
 #include "game/core/game_snapshot.h"
 #include "game/core/game_state.h"
@@ -43,6 +46,11 @@ namespace {
 bool g_mode_changed = false;
 bool g_table_loaded = false;
 bool g_ending = false;
+std::string g_lost_table;  // the line saying that the table was not saved
+
+void SayTableLost() {
+  std::fprintf(stderr, "%s\n", g_lost_table.c_str());
+}
 
 void WriteLine(std::string_view text) {
   std::string line(text);
@@ -56,9 +64,17 @@ void WaitForAnyByte() {
 
 // The last part of the ending, where a run without a VGA joins it. The table
 // is written only once it was read, so a close during the start-up delay
-// cannot replace a stored table with the default one.
+// cannot replace a stored table with the default one. A table that could
+// not be saved is said after everything else the ending shows (so that the
+// exit screen on the terminal does not cover it), and the exit code says it
+// too.
 [[noreturn]] void SaveAndShowExitScreen() {
-  if (g_table_loaded) scores::SaveHighScores();
+  std::string why;
+  if (g_table_loaded && !scores::SaveHighScores(&why)) {
+    g_lost_table = "vorblix: the high scores were not saved in " + ScoreFileName + ": " + why;
+    std::atexit(SayTableLost);
+    textscreen::ShowExitScreen(1);
+  }
   textscreen::ShowExitScreen();
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The command-line switches, read once at start-up into one flag per
-// letter. Unknown words are ignored without a message: there is no usage text.
+// letter. Unknown words are ignored without a message; --help and --version
+// are answered before the game starts (usage.h).
 #include "game/input/switches.h"
 
 #include "pc/dos.h"

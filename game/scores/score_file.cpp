@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The high-score file beside the program: its name, and the 1,020 bytes of
-// twelve 85-byte entries (a scrambled 81-byte name block, then the score,
-// little-endian). A save replaces the whole file or leaves it as it was,
-// whenever it is interrupted, and writes through no one else's link.
+// The high-score file beside the program, or in the player's data folder
+// where the program's folder is not the player's to write: its place, and
+// the 1,020 bytes of twelve 85-byte entries (a scrambled 81-byte name
+// block, then the score, little-endian). A save replaces the whole file or
+// leaves it as it was, whenever it is interrupted, and writes through no
+// one else's link.
 #include "game/scores/score_file.h"
 
 #include <dirent.h>
@@ -14,6 +16,8 @@
 #include <charconv>
 #include <climits>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -25,6 +29,9 @@
 namespace vorblix::scores {
 
 namespace {
+
+// Where MakeScoreFileName put the table (its path is core::ScoreFileName).
+ScorePlace g_place;
 
 constexpr int kMaxLinks = 40;  // as many as the system follows in one path
 constexpr time_t kLeftoverSeconds = 60;
@@ -294,6 +301,76 @@ bool MayWrite(int dir, const std::string& name) {
   return true;
 }
 
+// A table the player may write where it stands, or a new one in the folder.
+bool MayWriteBeside(const std::string& folder, const std::string& table) {
+  if (access(folder.c_str(), W_OK | X_OK) != 0) return false;
+  struct stat info;
+  if (lstat(table.c_str(), &info) != 0) return errno == ENOENT;
+  return access(table.c_str(), W_OK) == 0;
+}
+
+std::string SystemError(int error) {
+  return error != 0 ? std::strerror(error) : "cannot be written";
+}
+
+// The data folder and every missing folder on its way, the player's alone
+// (mode 0700, as the XDG rules want them). What stands there already must
+// be a folder of the player's, reached through no one else's link: the
+// table written into it is the player's.
+bool MakeDataFolder(const std::string& folder, std::string* why) {
+  for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
+    const std::string part = folder.substr(0, at);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+      *why = part + ": " + SystemError(errno);
+      return false;
+    }
+    if (at == std::string::npos) break;
+  }
+  struct stat link;
+  struct stat info;
+  if (lstat(folder.c_str(), &link) != 0 || stat(folder.c_str(), &info) != 0) {
+    *why = SystemError(errno);
+    return false;
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    *why = folder + " is not a folder";
+  } else if (S_ISLNK(link.st_mode) && link.st_uid != geteuid() && link.st_uid != 0) {
+    *why = folder + " is another user's link";
+  } else if (info.st_uid != geteuid()) {
+    *why = folder + " is another user's folder";
+  } else {
+    return true;
+  }
+  return false;
+}
+
+// The table's bytes at path, opened with flags; false where it is no
+// plain file or cannot be opened.
+bool ReadTable(const std::string& path, int flags) {
+  // A device at the path must not hold the start up, nor become the
+  // terminal of the game.
+  const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  // Only a plain file: a pipe or a device could block the read forever.
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return false;
+  }
+  uint8_t data[kFileBytes];
+  const size_t got = ReadFully(fd, data, sizeof data);
+  close(fd);
+  DecodeHighScores(data, got);
+  return true;
+}
+
+std::string Absolute(const std::string& path) {
+  if (path.empty() || path.front() == '/') return path;
+  char folder[PATH_MAX];
+  if (getcwd(folder, sizeof folder) == nullptr) return path;
+  return std::string(folder) + "/" + path;
+}
+
 }  // namespace
 
 void EncodeHighScores(uint8_t data[kFileBytes]) {
@@ -327,44 +404,88 @@ std::string ScoreFileNameFor(std::string_view program_path) {
   return name;
 }
 
+std::string DataFolder() {
+  // A relative path in XDG_DATA_HOME is to be ignored, as the XDG base
+  // directory rules say.
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data != nullptr && data[0] == '/') return std::string(data) + "/vorblix";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/share/vorblix";
+  return "";
+}
+
+ScorePlace ChooseScorePlace(std::string_view program_path, const std::string& data_folder) {
+  ScorePlace place;
+  std::string beside = ScoreFileNameFor(program_path);
+  if (beside.find('/') == std::string::npos && program_path.find('/') != std::string_view::npos) {
+    place.earlier = beside;
+    beside = FolderOf(std::string(program_path)) + "/" + beside;
+  }
+  const size_t slash = beside.rfind('/');
+  const std::string name = slash == std::string::npos ? beside : beside.substr(slash + 1);
+  if (data_folder.empty() || MayWriteBeside(FolderOf(beside), beside)) {
+    place.path = beside;
+  } else {
+    place.path = data_folder + "/" + name;
+    place.in_data_folder = true;
+  }
+  return place;
+}
+
 void MakeScoreFileName() {
-  core::ScoreFileName = ScoreFileNameFor(pc::ProgramPath());
+  g_place = ChooseScorePlace(pc::ProgramPath(), DataFolder());
+  core::ScoreFileName = g_place.path;
 }
 
 bool LoadHighScores() {
   ResetHighScores();
-  // A device at the path must not hold the start up, nor become the
-  // terminal of the game.
-  const int fd = open(core::ScoreFileName.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
   struct stat info;
-  // Only a plain file: a pipe or a device could block the read forever.
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return false;
+  const bool none = !g_place.earlier.empty() && g_place.path == core::ScoreFileName &&
+                    lstat(core::ScoreFileName.c_str(), &info) != 0 && errno == ENOENT;
+  if (none && ReadTable(g_place.earlier, O_RDONLY)) {
+    std::fprintf(stderr, "vorblix: the high scores of %s are kept in %s from now on\n",
+                 Absolute(g_place.earlier).c_str(), core::ScoreFileName.c_str());
+    return true;
   }
-  uint8_t data[kFileBytes];
-  const size_t got = ReadFully(fd, data, sizeof data);
-  close(fd);
-  DecodeHighScores(data, got);
-  return true;
+  return ReadTable(core::ScoreFileName, O_RDWR);
 }
 
-bool SaveHighScores() {
+bool SaveHighScores(std::string* why) {
+  std::string reason;
+  if (why == nullptr) why = &reason;
+  *why = "";
+  if (core::ScoreFileName.empty()) {
+    *why = "no file name";
+    return false;
+  }
+  if (g_place.in_data_folder && g_place.path == core::ScoreFileName &&
+      !MakeDataFolder(FolderOf(core::ScoreFileName), why)) {
+    return false;
+  }
   Target target;
-  if (core::ScoreFileName.empty() || !FindTarget(core::ScoreFileName, &target)) return false;
+  errno = 0;
+  if (!FindTarget(core::ScoreFileName, &target)) {
+    *why = errno != 0 ? SystemError(errno) : "a link of another user's, or no plain file";
+    return false;
+  }
   const int dir = open(target.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return false;
+  if (dir < 0) {
+    *why = target.folder + ": " + SystemError(errno);
+    return false;
+  }
   bool saved = false;
+  errno = 0;
   if (!target.exists || MayWrite(dir, target.name)) {
     uint8_t data[kFileBytes];
     EncodeHighScores(data);
     bool refused = false;
+    errno = 0;
     saved = ReplaceTable(dir, target, data, &refused) ||
             (!refused && target.exists && RewriteInPlace(dir, target.name, data));
     // A save that stores nothing changes nothing else either.
     if (saved) RemoveLeftovers(dir, target.name);
   }
+  if (!saved) *why = SystemError(errno);
   close(dir);
   return saved;
 }

@@ -48,12 +48,12 @@ void BuildExitScreen() {
   if (VgaMissing) ScreenWrite(1, 8, kVgaRequired, kPlain);
 }
 
-void ShowExitScreen() {
+void ShowExitScreen(int code) {
   ClearTextScreen();
   BuildExitScreen();
   pc::WriteTextMemory(ScreenBuffer, sizeof ScreenBuffer);
   pc::SetCursorPosition(0, VgaMissing ? 8 : 7);
-  pc::Exit(0);
+  pc::Exit(code);
 }
 
 }  // namespace vorblix::textscreen

@@ -21,7 +21,8 @@ inline constexpr std::string_view kContactLine =
 // Composes the whole exit screen in ScreenBuffer without showing it.
 void BuildExitScreen();
 // Builds and shows the exit screen, puts the cursor at column 1 of row 8 (row
-// 9 when VgaMissing) and ends the program with exit code 0.
-[[noreturn]] void ShowExitScreen();
+// 9 when VgaMissing) and ends the program with exit code `code` (0, or 1
+// when the table was lost).
+[[noreturn]] void ShowExitScreen(int code = 0);
 
 }  // namespace vorblix::textscreen

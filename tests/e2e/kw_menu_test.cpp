@@ -18,6 +18,7 @@ struct MenuRun {
   support::RunResult result;
   std::string log;         // one line per game started
   std::string fullscreen;  // a line per game: its PCHOST_FULLSCREEN, or "unset"
+  std::string dir;         // the run's folder: the copies, the pictures, the snapshots
 };
 
 struct MenuOptions {
@@ -34,7 +35,8 @@ struct MenuOptions {
 MenuRun RunMenu(const std::string& first_key, const std::string& next_keys,
                 const std::string& menu_picture = "", const MenuOptions& how = {}) {
   const std::string dir = kwtest::RunDir();
-  for (const char* file : {"kw3", "kw6", "kw8", "menu.gif", "games.gif", "back.gif"}) {
+  for (const char* file :
+       {"kw3", "kw6", "kw8", "menu.gif", "games.gif", "back.gif", "nogame.gif"}) {
     support::CopyProgram(support::BuiltProgram(file), dir + "/" + file);
   }
   if (!menu_picture.empty())
@@ -75,6 +77,7 @@ MenuRun RunMenu(const std::string& first_key, const std::string& next_keys,
     options.args = {menu, dir};
     run.result = support::RunProgram("/bin/sh", options);
   }
+  run.dir = dir;
   run.log = support::ReadFile(dir + "/log");
   run.fullscreen = support::ReadFile(dir + "/fullscreen");
   return run;
@@ -87,9 +90,25 @@ TEST(KwMenu, EscLeaves) {
 }
 
 TEST(KwMenu, GamesStartAndTheMenuComesBack) {
-  const auto run = RunMenu("1", "2\n1\nEsc\n");
+  const auto run = RunMenu("1", "1\nEsc\n");
   EXPECT_EQ(run.result.exit_code, 0) << run.result.err;
-  EXPECT_EQ(run.log, "vorblix \nvorblix -d\nvorblix \n");
+  EXPECT_EQ(run.log, "vorblix \nvorblix \n");
+}
+
+TEST(KwMenu, WatchingBeforeAnyGameWasRecordedShowsAPageSayingSo) {
+  // kw6 shows the page with the same script, whose 2 it does not take: it
+  // runs out of keys after the snapshot, and the menu stops there.
+  const auto run = RunMenu("2\n@90 snap page", "");
+  EXPECT_EQ(run.result.exit_code, 124) << run.result.err;
+  EXPECT_EQ(run.log, "") << "no game starts";
+  const kwtest::KwRun page =
+      kwtest::RunKw({.args = {"nogame.gif"},
+                     .keys = "@5 snap page\n",
+                     .files = {{"nogame.gif", support::ReadFile(BIN_DIR "/nogame.gif")}},
+                     .program = "kw6"});
+  const std::string shown = support::ReadFile(run.dir + "/snap-page.png");
+  EXPECT_FALSE(shown.empty());
+  EXPECT_EQ(shown, support::ReadFile(page.Snapshot("page", ".png")));
 }
 
 TEST(KwMenu, AnErrorOfKwIsNotTheKey1) {
@@ -123,9 +142,9 @@ TEST(KwMenu, KeyboardTestThatCannotFinishStopsTheMenu) {
 
 TEST(KwMenu, WithoutATerminalTheKeyboardTestIsNotOffered) {
   // kw8 shows games.gif: 3 is no key of it, 2 (two ticks later) is.
-  const auto run = RunMenu("3\n@12 tap 2", "Esc\n", "", {.terminal = false});
+  const auto run = RunMenu("3\n@12 tap 1", "Esc\n", "", {.terminal = false});
   EXPECT_EQ(run.result.exit_code, 0) << run.result.err;
-  EXPECT_EQ(run.log, "vorblix -d\n");
+  EXPECT_EQ(run.log, "vorblix \n");
   EXPECT_EQ(run.result.out.find("Test de clavier:"), std::string::npos);
   // The picture shown there is games.gif: a broken one is named.
   const auto broken = RunMenu("1", "Esc\n", "not a picture", {.terminal = false});
@@ -172,9 +191,9 @@ TEST(KwMenu, TheGameOpensInTheMenusDisplayMode) {
        "1\n"},
   };
   for (const Case& c : cases) {
-    const auto run = RunMenu("1", "2\nEsc\n", "", c.how);
+    const auto run = RunMenu("1", "1\nEsc\n", "", c.how);
     EXPECT_EQ(run.result.exit_code, 0) << c.what << ": " << run.result.err;
-    EXPECT_EQ(run.log, "vorblix \nvorblix -d\n") << c.what;
+    EXPECT_EQ(run.log, "vorblix \nvorblix \n") << c.what;
     EXPECT_EQ(run.fullscreen, std::string(c.fullscreen) + c.fullscreen) << c.what;
   }
 }

@@ -129,13 +129,16 @@ class Installed : public testing::Test {
 
   // Runs an installed program headless in folder with a key script.
   support::RunResult RunHeadless(const std::string& program, std::vector<std::string> args,
-                                 const std::string& keys, const std::string& folder) {
+                                 const std::string& keys, const std::string& folder,
+                                 const support::Environment& env = {}, uid_t user = 0) {
     const std::string script = work_ + "/keys";  // outside folder, which may be the installed one
     support::WriteFile(script, keys);
+    chmod(script.c_str(), 0644);
     support::RunOptions options;
     options.args = std::move(args);
     options.working_dir = folder;
-    options.env = support::HeadlessSettings(script);
+    options.env = support::Merged(support::HeadlessSettings(script), env);
+    options.user = user;
     options.timeout_seconds = 60;
     return support::RunProgram(program, options);
   }
@@ -179,14 +182,43 @@ TEST_F(Installed, EveryFileStandsInPlaceAndTheManifestListsThemAll) {
   EXPECT_EQ(listed, present);
 }
 
-TEST_F(Installed, GameRunsHeadlessToItsExitScreenAndKeepsScoresInTheCurrentFolder) {
+TEST_F(Installed, GameRunByAPlayerKeepsScoresInThePlayersDataFolder) {
+  // An installation is root's: the player may not write its folders. As
+  // root the game runs as nobody; as anyone else the folder is made
+  // read-only for the run.
+  const bool as_root = geteuid() == 0;
+  struct stat base;
+  if (as_root && (stat(TemporaryBase().c_str(), &base) != 0 || (base.st_mode & 0001) == 0)) {
+    GTEST_SKIP() << TemporaryBase() << " cannot be passed by another user";
+  }
+  const std::string home = work_ + "/home";
+  fs::create_directory(home);
+  for (const std::string& folder : {prefix_, prefix_ + "/bin", work_}) chmod(folder.c_str(), 0755);
+  if (as_root) {
+    ASSERT_EQ(chown(home.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(work_.c_str(), 65534, 65534), 0);
+  } else {
+    chmod(Bin("").c_str(), 0555);
+  }
+  const support::RunResult run =
+      RunHeadless(Bin("vorblix"), {}, "@20 tap Space\n@100 tap Esc\n@120 tap Esc\n", work_,
+                  {{"HOME", home}}, as_root ? 65534 : 0);
+  chmod(Bin("").c_str(), 0755);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("This game is freeware!"), std::string::npos) << run.out;
+  EXPECT_EQ(support::ReadFile(home + "/.local/share/vorblix/VORBLIX.HIS").size(), 1020u);
+  EXPECT_FALSE(fs::exists(Bin("VORBLIX.HIS")));
+  EXPECT_FALSE(fs::exists(work_ + "/VORBLIX.HIS"));
+}
+
+TEST_F(Installed, GameRunByTheOwnerOfItsFolderKeepsScoresBesideIt) {
   const support::RunResult run =
       RunHeadless(Bin("vorblix"), {}, "@20 tap Space\n@100 tap Esc\n@120 tap Esc\n", work_);
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_NE(run.out.find("This game is freeware!"), std::string::npos) << run.out;
-  // The installed path has no full stop, so the table goes beside the player.
-  EXPECT_EQ(support::ReadFile(work_ + "/VORBLIX.HIS").size(), 1020u);
-  EXPECT_FALSE(fs::exists(Bin("VORBLIX.HIS")));
+  EXPECT_EQ(support::ReadFile(Bin("VORBLIX.HIS")).size(), 1020u);
+  EXPECT_FALSE(fs::exists(work_ + "/VORBLIX.HIS"));
+  fs::remove(Bin("VORBLIX.HIS"));  // the manifest lists only what was installed
 }
 
 TEST_F(Installed, CopiesOfKwEndWithTheCodeOfTheirKeyOnTheMenuPictures) {
@@ -227,11 +259,11 @@ TEST_F(Installed, MenuFindsTheInstalledCopiesAndPicturesFromAnyFolder) {
 }
 
 TEST_F(Installed, MenuStartsTheGameInTheCurrentFolder) {
-  // 2 chooses the game with -d. KW has ended (after its half-second drain)
+  // 1 chooses the game. KW has ended (after its half-second drain)
   // when the snapshot falls due, so only the game takes it; the game then
   // runs out of keys and the menu stops with the game's code.
   const support::RunResult run =
-      RunHeadless(Bin("vorblix-menu"), {}, "@10 tap 2\n@90 snap game\n", work_);
+      RunHeadless(Bin("vorblix-menu"), {}, "@10 tap 1\n@90 snap game\n", work_);
   EXPECT_EQ(run.exit_code, 124) << run.out << run.err;
   EXPECT_NE(run.out.find("VORBLIX version 1.2"), std::string::npos) << run.out;
   EXPECT_TRUE(fs::exists(work_ + "/snap-game.png")) << "the game ran elsewhere";

@@ -157,15 +157,41 @@ elif [ "$(png_size "$shot")" != "${image% *}" ]; then
 fi
 
 echo "--- the installed programs"
-# A short game: one block dropped, Esc, Esc on the table. The package's
-# version is the one the game shows.
-run "$play" '@20 tap Space\n@100 tap Esc\n@120 tap Esc\n' "$root/usr/games/vorblix"
+# A short game, as a player plays it: not root, so the player may not write
+# /usr/games, and the table goes into the player's data folder. As root the
+# game runs as nobody; as anyone else /usr/games is made read-only for it.
+# One block dropped, Esc, Esc on the table. The package's version is the
+# one the game shows.
+home=$play/home
+mkdir -p "$home"
+chmod 755 "$root" "$play"
+player=
+if [ "$(id -u)" != 0 ]; then
+  chmod a-w "$root/usr/games"
+elif command -v setpriv >/dev/null 2>&1; then
+  chown 65534:65534 "$home"
+  player="setpriv --reuid=65534 --regid=65534 --clear-groups"
+else
+  echo "SKIPPED: setpriv is not installed (Debian package util-linux): the game runs as root" \
+    "and keeps its table beside itself"
+fi
+# shellcheck disable=SC2086  # $player is a command line or nothing
+run "$play" '@20 tap Space\n@100 tap Esc\n@120 tap Esc\n' \
+  env -u XDG_DATA_HOME HOME="$home" $player "$root/usr/games/vorblix"
+[ "$(id -u)" = 0 ] || chmod u+w "$root/usr/games"
 [ "$code" = 0 ] || fail "vorblix ended with $code: $(cat "$play/err")"
+[ ! -s "$play/err" ] || fail "vorblix: $(cat "$play/err")"
 grep -q "^VORBLIX version ${version%-*} " "$play/out" || fail "vorblix does not say version ${version%-*}"
 grep -q "This game is freeware!" "$play/out" || fail "vorblix showed no exit screen"
-# /usr/games/vorblix has no full stop: the table is kept in the current folder.
-[ "$(wc -c <"$play/VORBLIX.HIS" 2>/dev/null)" = 1020 ] || fail "no VORBLIX.HIS of 1020 bytes in the current folder"
-[ ! -e "$root/usr/games/VORBLIX.HIS" ] || fail "VORBLIX.HIS beside the program"
+if [ -n "$player" ] || [ "$(id -u)" != 0 ]; then
+  table=$home/.local/share/vorblix/VORBLIX.HIS
+  [ "$(wc -c <"$table" 2>/dev/null)" = 1020 ] || fail "no VORBLIX.HIS of 1020 bytes in the player's data folder"
+  [ ! -e "$root/usr/games/VORBLIX.HIS" ] || fail "VORBLIX.HIS beside the program"
+  [ ! -e "$play/VORBLIX.HIS" ] || fail "VORBLIX.HIS in the current folder"
+  env -u XDG_DATA_HOME HOME="$home" $player "$root/usr/games/vorblix" --help |
+    grep -qx "High scores: $table" || fail "vorblix --help does not name $table"
+fi
+rm -f "$root/usr/games/VORBLIX.HIS"  # a run as root keeps it there; the purge checks what is left
 
 # The menu picture with kw3: 5 is not one of its keys, 2 is.
 data=$root/usr/share/games/vorblix

@@ -291,10 +291,10 @@ TEST_F(SaveKill, AtRandomInstantsOfManyRunsTheTableIsOldOrNew) {
   EXPECT_EQ(Entries(dir_), kOnlyTheTable);
 }
 
-// The game started from a shared folder (mode 1777) in which someone else
-// has put a link to a file of the player's in the table's place: the game
-// ends as always (exit code 0, not a word) and the file is left alone. A link
-// of the player's own is written through.
+// The game in a shared folder (mode 1777) in which someone else has put a
+// link to a file of the player's in the table's place: the file is left
+// alone, and the game ends saying that the table was not saved (exit code
+// 1). A link of the player's own is written through.
 TEST(SharedFolder, SomeoneElsesLinkInTheTablesPlaceIsNotWrittenThrough) {
   if (geteuid() != 0) GTEST_SKIP() << "playing as another user needs root";
   constexpr uid_t kPlayer = 65534, kOther = 4242;
@@ -303,9 +303,10 @@ TEST(SharedFolder, SomeoneElsesLinkInTheTablesPlaceIsNotWrittenThrough) {
   const std::string& dir = folder.dir;
   ASSERT_FALSE(dir.empty());
   chmod(dir.c_str(), 0755);
-  for (const char* folder : {"/bin", "/shared", "/home"}) fs::create_directory(dir + folder);
+  for (const char* folder : {"/shared", "/home"}) fs::create_directory(dir + folder);
   chmod((dir + "/shared").c_str(), 01777);
-  support::CopyProgram(VORBLIX, dir + "/bin/vorblix");
+  const std::string game = dir + "/shared/vorblix";
+  support::CopyProgram(VORBLIX, game);
   WriteFile(dir + "/game.keys", GameKeys());
   chmod((dir + "/game.keys").c_str(), 0644);
   const std::string notes = dir + "/home/notes";
@@ -314,7 +315,8 @@ TEST(SharedFolder, SomeoneElsesLinkInTheTablesPlaceIsNotWrittenThrough) {
   ASSERT_EQ(chown(notes.c_str(), kPlayer, kPlayer), 0);
   const std::string link = dir + "/shared/VORBLIX.HIS";
   fs::create_symlink(notes, link);
-  const support::Environment env = GameSettings(dir + "/game.keys", dir + "/home/snap-");
+  const support::Environment env = support::Merged(
+      GameSettings(dir + "/game.keys", dir + "/home/snap-"), {{"HOME", dir + "/home"}});
 
   struct Case {
     const char* whose;
@@ -327,12 +329,16 @@ TEST(SharedFolder, SomeoneElsesLinkInTheTablesPlaceIsNotWrittenThrough) {
     ASSERT_EQ(lchown(link.c_str(), c.link_owner, c.link_owner), 0);
     int status = 0;
     const std::string err = dir + "/err.txt";
-    waitpid(StartGame(dir + "/bin/vorblix", dir + "/shared", env, kPlayer, err), &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.whose;
-    EXPECT_EQ(ReadFile(err), "") << c.whose;
+    waitpid(StartGame(game, dir + "/shared", env, kPlayer, err), &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (c.written ? 0 : 1)) << c.whose;
+    EXPECT_EQ(ReadFile(err), c.written ? ""
+                                       : "vorblix: the high scores were not saved in " + link +
+                                             ": a link of another user's, or no plain file\n")
+        << c.whose;
     EXPECT_EQ(ReadFile(notes).size(), c.written ? 1020u : 9u) << c.whose;
     EXPECT_EQ(fs::read_symlink(link), notes) << c.whose;
-    EXPECT_EQ(Entries(dir + "/shared"), std::set<std::string>{"VORBLIX.HIS"}) << c.whose;
+    EXPECT_EQ(Entries(dir + "/shared"), (std::set<std::string>{"VORBLIX.HIS", "vorblix"}))
+        << c.whose;
   }
 }
 

@@ -70,10 +70,9 @@ std::vector<std::string> ChildEnvironment(const Environment& extra) {
 }
 
 std::vector<std::string> MinimalEnvironment(const std::string& home, const Environment& extra) {
-  std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + home};
-  if (const char* tmp = std::getenv("TMPDIR")) env.push_back(std::string("TMPDIR=") + tmp);
-  for (std::string& s : AsStrings(extra)) env.push_back(std::move(s));
-  return env;
+  Environment env = {{"PATH", "/usr/bin:/bin"}, {"HOME", home}};
+  if (const char* tmp = std::getenv("TMPDIR")) env.emplace_back("TMPDIR", tmp);
+  return AsStrings(Merged(std::move(env), extra));
 }
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,

@@ -24,7 +24,8 @@ Environment Merged(Environment base, const Environment& extra);
 std::vector<std::string> ChildEnvironment(const Environment& extra);
 
 // A small environment of its own, as "NAME=value": PATH of the system's
-// folders, HOME `home`, TMPDIR where the test has one, then `extra`.
+// folders, HOME `home`, TMPDIR where the test has one, then `extra`
+// (replacing variables of the same names).
 std::vector<std::string> MinimalEnvironment(const std::string& home, const Environment& extra);
 
 // For SpawnOptions: a descriptor of /dev/null, or the test's own.

@@ -30,6 +30,7 @@ RunResult RunProgram(const std::string& path, const RunOptions& options) {
                            .out = out_pipe[1],
                            .err = err_pipe[1],
                            .closed = options.closed_descriptor,
+                           .user = options.user,
                            .dir = dir});
   close(in_pipe[0]);
   close(out_pipe[1]);

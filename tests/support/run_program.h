@@ -5,6 +5,8 @@
 // and write their snapshots into the run's folder.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@ struct RunOptions {
   std::string input;              // standard input ("" = empty)
   int timeout_seconds = 120;      // killed after that: exit_code -2
   int closed_descriptor = -1;     // 0, 1 or 2: started with that one closed (its text stays "")
+  uid_t user = 0;                 // run as this user and group (0: as the test; needs root)
 };
 
 RunResult RunProgram(const std::string& path, const RunOptions& options);

@@ -2,8 +2,9 @@
 // The menu flow of the page, as menu/menu.sh runs it on the desktop: KW's
 // configured copy shows the menu picture at its mode's size, "1" starts
 // VORBLIX, "3" KW's keyboard test, the end of either brings the menu back,
-// Esc on it ends the page's menu with a page that says so and starts it
-// again on request.
+// "2" (no entry of the page's menu, which has no recordings to watch) shows
+// it again, Esc on it ends the page's menu with a page that says so and
+// starts it again on request.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
@@ -13,7 +14,8 @@ import {
 } from './harness.mjs';
 
 test('the menu starts the game, comes back after it and ends on Esc', async (t) => {
-  const reference = await headlessKw('kw3', ['menu.gif'], '@5 snap menu\n@10 tap Esc\n');
+  // The page's menu picture is the desktop build's page.gif.
+  const reference = await headlessKw('kw3', ['page.gif'], '@5 snap menu\n@10 tap Esc\n');
   assert.equal(reference.code, 0);
   const menu = await readIndexedPng(path.join(reference.dir, 'snap-menu.png'));
   t.after(() => removeProfile(reference.dir));
@@ -51,12 +53,17 @@ test('the menu starts the game, comes back after it and ends on Esc', async (t) 
   assert.deepEqual([runs[3].program, runs[3].code], ['kw6', 0]);
   assert.ok((await canvasUntil(page, showsMenu)).seen, 'the menu again after the keyboard test');
 
-  await tap(page, 'Escape');
+  await tap(page, 'Digit2');
   runs = await runsDone(page, 5);
-  assert.deepEqual([runs[4].program, runs[4].code], ['kw3', 0]);
+  assert.deepEqual([runs[4].program, runs[4].code], ['kw3', 2]);
+  assert.ok((await canvasUntil(page, showsMenu)).seen, 'the menu again after 2');
+
+  await tap(page, 'Escape');
+  runs = await runsDone(page, 6);
+  assert.deepEqual([runs[5].program, runs[5].code], ['kw3', 0]);
   await page.waitForSelector('#ended:not([hidden])');
   assert.match(await page.textContent('#ended-text'), /menu has ended/);
   await page.click('#again');
   assert.ok((await canvasUntil(page, showsMenu)).seen, 'the menu started again');
-  assert.equal((await runsDone(page, 5)).length, 5);
+  assert.equal((await runsDone(page, 6)).length, 6);
 });

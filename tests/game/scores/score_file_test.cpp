@@ -579,3 +579,62 @@ TEST(ScoreFileName, ExtensionReplacedByHisAndFileNameUpperCased) {
 
 }  // namespace
 }  // namespace vorblix::scores
+
+namespace vorblix::scores {
+namespace {
+
+TEST(ScoreDataFolder, XdgDataHomeWhenAbsoluteElseHomesLocalShare) {
+  struct Case {
+    const char* data_home;  // nullptr: unset
+    const char* home;
+    const char* folder;
+  };
+  const Case cases[] = {
+      {"/d", "/h", "/d/vorblix"},
+      {nullptr, "/h", "/h/.local/share/vorblix"},
+      {"", "/h", "/h/.local/share/vorblix"},
+      {"relative", "/h", "/h/.local/share/vorblix"},  // ignored, as XDG says
+      {nullptr, "h", ""},
+      {"d", nullptr, ""},
+  };
+  const char* saved_data = std::getenv("XDG_DATA_HOME");
+  const char* saved_home = std::getenv("HOME");
+  const std::string data_before = saved_data ? saved_data : "", home_before = saved_home;
+  for (const Case& c : cases) {
+    c.data_home ? setenv("XDG_DATA_HOME", c.data_home, 1) : unsetenv("XDG_DATA_HOME");
+    c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
+    EXPECT_EQ(DataFolder(), c.folder) << (c.data_home ? c.data_home : "unset");
+  }
+  saved_data ? setenv("XDG_DATA_HOME", data_before.c_str(), 1) : unsetenv("XDG_DATA_HOME");
+  setenv("HOME", home_before.c_str(), 1);
+}
+
+TEST_F(ScoreFile, PlaceIsBesideAWritableProgramElseInTheDataFolder) {
+  const std::string data = dir_ + "/data/vorblix";
+  const ScorePlace plain = ChooseScorePlace(dir_ + "/vorblix", data);
+  EXPECT_EQ(plain.path, dir_ + "/VORBLIX.HIS");
+  EXPECT_EQ(plain.earlier, "VORBLIX.HIS");  // where earlier versions kept it
+  EXPECT_FALSE(plain.in_data_folder);
+  // A name with an extension always had its table beside it.
+  const ScorePlace named = ChooseScorePlace(dir_ + "/blocks.exe", data);
+  EXPECT_EQ(named.path, dir_ + "/BLOCKS.HIS");
+  EXPECT_EQ(named.earlier, "");
+  // No data folder: beside the program, whether it can be written or not.
+  chmod(dir_.c_str(), 0555);
+  EXPECT_TRUE(AsUnprivileged([this, data] {
+    const ScorePlace installed = ChooseScorePlace(dir_ + "/blocks.exe", data);
+    const ScorePlace nowhere = ChooseScorePlace(dir_ + "/vorblix", "");
+    return installed.path == data + "/BLOCKS.HIS" && installed.in_data_folder &&
+           nowhere.path == dir_ + "/VORBLIX.HIS" && !nowhere.in_data_folder;
+  }));
+  // A table there that the player may not write counts as the folder does.
+  chmod(dir_.c_str(), 0777);
+  WriteBytes(file_, TableFile({Entry("ROOT", 1)}));
+  chmod(file_.c_str(), 0444);
+  EXPECT_TRUE(AsUnprivileged([this, data] {
+    return ChooseScorePlace(dir_ + "/vorblix", data).path == data + "/VORBLIX.HIS";
+  }));
+}
+
+}  // namespace
+}  // namespace vorblix::scores
