@@ -145,9 +145,8 @@ class GameWaysOutWindow : public support::DisplayTest {
         const std::string window = support::FindWindow("VORBLIX");
         ASSERT_FALSE(window.empty()) << "no window";
         reach(window);
-        // A deliberate hold at the screen, as a user stays there (the table
-        // is read in the start-up, before the first picture's tick 20),
-        // the terminal's output read meanwhile.
+        // A deliberate hold at the screen, as a user stays on it, the
+        // terminal's output read meanwhile.
         support::Pump(run, settle_ms);
         const std::vector<pid_t> alive = support::SessionMembers(run->pid);
         EXPECT_NE(std::find(alive.begin(), alive.end(), run->pid), alive.end())
@@ -163,7 +162,8 @@ class GameWaysOutWindow : public support::DisplayTest {
     }
   }
 
-  // Each key typed once the picture shows the screen before it taken in.
+  // The keys typed, then a wait for the picture they change: the game
+  // has taken them.
   void Keys(const std::string& window, const std::vector<std::string>& keys) {
     std::vector<std::string> args = {"key"};
     args.insert(args.end(), keys.begin(), keys.end());
