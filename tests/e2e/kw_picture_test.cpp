@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/kw_run.h"
 
@@ -41,7 +42,7 @@ struct Point {
   Rgb colour;
 };
 
-void ExpectPoints(const support::IndexedImage& image, std::initializer_list<Point> points,
+void ExpectPoints(const support::IndexedImage& image, const std::vector<Point>& points,
                   const std::string& what) {
   for (const Point& p : points) {
     EXPECT_EQ(At(image, p.x, p.y), p.colour) << what << " at " << p.x << "," << p.y;
@@ -69,39 +70,45 @@ TEST(KwPicture, SmallPictureIsCentredInMode13h) {
 }
 
 TEST(KwPicture, EachSizeGetsItsMode) {
-  {
-    const auto image = Show("kw_wide.gif");  // 321 x 200: mode 101h, offsets 159, 140
-    ASSERT_EQ(image.width, 640);
-    ASSERT_EQ(image.height, 480);
-    ExpectPoints(image,
-                 {{159, 140, kRed},
-                  {479, 339, kLime},
-                  {159, 240, kBlue},
-                  {479, 240, kBlue},
-                  {158, 240, kBlack},
-                  {480, 240, kBlack}},
-                 "321 x 200");
-  }
-  {
-    const auto image = Show("kw_641.gif");  // 641 x 480: mode 103h, offsets 79, 60
-    ASSERT_EQ(image.width, 800);
-    ASSERT_EQ(image.height, 600);
-    ExpectPoints(image, {{79, 60, kRed}, {719, 539, kLime}, {78, 60, kBlack}}, "641 x 480");
-  }
-  {
-    // 1025 x 769: mode 105h from the top left corner, clipped at the right
-    // and bottom edges (the yellow pixel at 1024,0 must not wrap to 0,1).
-    const auto image = Show("kw_huge.gif");
-    ASSERT_EQ(image.width, 1024);
-    ASSERT_EQ(image.height, 768);
-    ExpectPoints(image,
-                 {{1023, 767, kRed},
-                  {1023, 63, kWhite},
-                  {0, 64, kBlue},
-                  {0, 1, kBlack},
-                  {0, 0, kBlack},
-                  {1022, 767, kBlack}},
-                 "1025 x 769");
+  struct Case {
+    const char* fixture;
+    const char* what;
+    int width, height;  // the mode's
+    std::vector<Point> points;
+  };
+  const Case cases[] = {
+      // 321 x 200: mode 101h, offsets 159, 140.
+      {"kw_wide.gif",
+       "321 x 200",
+       640,
+       480,
+       {{159, 140, kRed},
+        {479, 339, kLime},
+        {159, 240, kBlue},
+        {479, 240, kBlue},
+        {158, 240, kBlack},
+        {480, 240, kBlack}}},
+      // 641 x 480: mode 103h, offsets 79, 60.
+      {"kw_641.gif", "641 x 480", 800, 600, {{79, 60, kRed}, {719, 539, kLime}, {78, 60, kBlack}}},
+      // 1025 x 769: mode 105h from the top left corner, clipped at the right
+      // and bottom edges (the yellow pixel at 1024,0 must not wrap to 0,1).
+      {"kw_huge.gif",
+       "1025 x 769",
+       1024,
+       768,
+       {{1023, 767, kRed},
+        {1023, 63, kWhite},
+        {0, 64, kBlue},
+        {0, 1, kBlack},
+        {0, 0, kBlack},
+        {1022, 767, kBlack}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto image = Show(c.fixture);
+    ASSERT_EQ(image.width, c.width);
+    ASSERT_EQ(image.height, c.height);
+    ExpectPoints(image, c.points, c.what);
   }
 }
 

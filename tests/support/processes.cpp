@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "tests/support/files.h"
 
@@ -159,6 +160,18 @@ int RunCommand(const std::vector<std::string>& argv, const std::vector<std::stri
   if (out) *out = text;
   const long left = end - MonotonicMs();
   return WaitExit(pid, left > 0 ? static_cast<int>(left) : 1);
+}
+
+bool SignalPending(pid_t pid, int signal_number) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  const unsigned long long bit = 1ull << (signal_number - 1);
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
+      if (std::stoull(line.substr(7), nullptr, 16) & bit) return true;
+    }
+  }
+  return false;
 }
 
 long MonotonicMs() {

@@ -60,6 +60,10 @@ int WaitExit(pid_t pid, int timeout_ms);
 // reaped); false while it runs.
 bool Ended(pid_t pid, int* code = nullptr);
 
+// Whether `signal_number` is sent to `pid` and not yet taken (pending for
+// the process or one of its threads); false once it is gone.
+bool SignalPending(pid_t pid, int signal_number);
+
 // Runs a command to its end, standard error thrown away; its standard
 // output in *out.
 int RunCommand(const std::vector<std::string>& argv, const std::vector<std::string>& env,

@@ -5,10 +5,10 @@
 // its masks say.
 #include "tests/support/window_shot.h"
 
-#include <chrono>
-#include <thread>
+#include <algorithm>
 
 #include "tests/support/processes.h"
+#include "tests/support/wait.h"
 #include "tests/support/x_display.h"
 
 namespace support {
@@ -74,12 +74,31 @@ bool TakeShot(const std::string& window, Shot* shot) {
 
 bool ShotUntil(const std::string& window, const std::function<bool(const Shot&)>& good,
                int timeout_ms, Shot* shot) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  for (;;) {
-    if (TakeShot(window, shot) && good(*shot)) return true;
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  return WaitFor(
+      "the screenshot", [&] { return TakeShot(window, shot) && good(*shot); }, timeout_ms, 100);
+}
+
+testing::AssertionResult PictureShown(const std::string& window, int timeout_ms) {
+  Shot shot;
+  return WaitFor(
+      "a picture in the window",
+      [&] {
+        return TakeShot(window, &shot) &&
+               std::any_of(shot.pixels.begin(), shot.pixels.end(),
+                           [](uint32_t p) { return (p & 0xFFFFFF) != 0; });
+      },
+      timeout_ms, 100);
+}
+
+testing::AssertionResult KeysChangeThePicture(const std::string& window,
+                                              const std::vector<std::string>& args,
+                                              int timeout_ms) {
+  Shot before, now;
+  if (!TakeShot(window, &before)) return testing::AssertionFailure() << "no screenshot";
+  if (!Keys(window, args)) return testing::AssertionFailure() << "xdotool failed";
+  return WaitFor(
+      "a new picture after the keys",
+      [&] { return TakeShot(window, &now) && now.pixels != before.pixels; }, timeout_ms);
 }
 
 }  // namespace support

@@ -3,6 +3,8 @@
 // server: xwd's dump read back as 0xRRGGBB pixels.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -30,5 +32,16 @@ bool TakeShot(const std::string& window, Shot* shot);
 // (false, the last screenshot in *shot).
 bool ShotUntil(const std::string& window, const std::function<bool(const Shot&)>& good,
                int timeout_ms, Shot* shot);
+
+// Waits up to `timeout_ms` for the window to show a picture: a pixel that
+// is not black.
+testing::AssertionResult PictureShown(const std::string& window, int timeout_ms = 20000);
+
+// Runs `xdotool ARGS...` on the focused window, then waits up to
+// `timeout_ms` for its picture to change from the one before: the program
+// took the keys.
+testing::AssertionResult KeysChangeThePicture(const std::string& window,
+                                              const std::vector<std::string>& args,
+                                              int timeout_ms = 10000);
 
 }  // namespace support

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/support/wait.h"
+
 namespace support {
 namespace {
 
@@ -136,12 +138,8 @@ std::string TitleOf(const std::string& window) {
 }
 
 bool TitleBecomes(const std::string& window, const std::string& title, int timeout_ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (TitleOf(window) != title) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
+  return WaitFor(
+      "the title \"" + title + "\"", [&] { return TitleOf(window) == title; }, timeout_ms);
 }
 
 }  // namespace support

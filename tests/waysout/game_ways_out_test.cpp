@@ -9,13 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "tests/support/close_request.h"
 #include "tests/support/display_test.h"
@@ -23,6 +21,7 @@
 #include "tests/support/processes.h"
 #include "tests/support/state_json.h"
 #include "tests/support/terminal_run.h"
+#include "tests/support/window_shot.h"
 #include "tests/support/x_display.h"
 
 namespace waysout_test {
@@ -146,7 +145,8 @@ class GameWaysOutWindow : public support::DisplayTest {
         const std::string window = support::FindWindow("VORBLIX");
         ASSERT_FALSE(window.empty()) << "no window";
         reach(window);
-        // Time for the keys to arrive and the game to settle in the screen.
+        // A deliberate hold at the screen, as a user stays on it, the
+        // terminal's output read meanwhile.
         support::Pump(run, settle_ms);
         const std::vector<pid_t> alive = support::SessionMembers(run->pid);
         EXPECT_NE(std::find(alive.begin(), alive.end(), run->pid), alive.end())
@@ -162,10 +162,12 @@ class GameWaysOutWindow : public support::DisplayTest {
     }
   }
 
+  // The keys typed, then a wait for the picture they change: the game
+  // has taken them.
   void Keys(const std::string& window, const std::vector<std::string>& keys) {
     std::vector<std::string> args = {"key"};
     args.insert(args.end(), keys.begin(), keys.end());
-    EXPECT_TRUE(support::Keys(window, args));
+    EXPECT_TRUE(support::KeysChangeThePicture(window, args)) << keys.front();
   }
 };
 
@@ -183,7 +185,9 @@ TEST_F(GameWaysOutWindow, SignalInTheStartUpDelay) {
 }
 
 TEST_F(GameWaysOutWindow, Instructions) {
-  AtScreen("instructions", [](const std::string&) {});
+  AtScreen("instructions", [](const std::string& window) {
+    EXPECT_TRUE(support::PictureShown(window)) << "the instructions";
+  });
 }
 
 TEST_F(GameWaysOutWindow, Playing) {
@@ -193,7 +197,6 @@ TEST_F(GameWaysOutWindow, Playing) {
 TEST_F(GameWaysOutWindow, Paused) {
   AtScreen("paused", [&](const std::string& window) {
     Keys(window, {"space"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Keys(window, {"p"});
   });
 }
@@ -208,7 +211,6 @@ TEST_F(GameWaysOutWindow, Table) {
       "table",
       [&](const std::string& window) {
         Keys(window, {"space"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_EQ(
             support::RunCommand({"xdotool", "windowfocus", "--sync", window, "keydown", "Escape"},
                                 env, 10000),

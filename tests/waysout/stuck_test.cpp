@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "tests/support/files.h"
 #include "tests/support/processes.h"
 #include "tests/support/terminal_run.h"
+#include "tests/support/wait.h"
 
 namespace waysout_test {
 namespace {
@@ -34,8 +33,11 @@ TEST(StuckProgram, SecondSignalEndsItAndRestoresTheTerminal) {
         folder.dir, &run));
     EXPECT_TRUE(WaitForOutput(&run, "spinning", 20000));
     EXPECT_TRUE(WaitForRawMode(&run, 20000));
+    // Two signals, not one: the second is sent once the first is taken,
+    // as signals still pending merge into one.
     kill(run.pid, signal_number);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(support::WaitFor("the first signal taken",
+                                 [&] { return !support::SignalPending(run.pid, signal_number); }));
     kill(run.pid, signal_number);
     struct termios after {};
     EXPECT_EQ(Finish(&run, 5000, &after), 128 + signal_number);

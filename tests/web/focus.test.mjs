@@ -7,7 +7,7 @@
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  canvasPixels, canvasUntil, openSite, tap, topLit,
+  awaitCanvas, canvasPixels, canvasUntil, instructionsUp, openSite, tap, topLit,
 } from './harness.mjs';
 
 async function setHidden(page, hidden) {
@@ -22,10 +22,9 @@ async function setHidden(page, hidden) {
 async function openGame(browser, site, query) {
   const page = await browser.newPage();
   await page.goto(site.url + '?run=vorblix' + query);
-  await canvasUntil(page, (shot) => shot.screen === 'picture');
-  await page.waitForTimeout(300);
+  await awaitCanvas(page, instructionsUp, 'the instructions');
   await tap(page, 'Space');  // past the instructions
-  assert.ok((await canvasUntil(page, (s) => topLit(s, 79) >= 0)).seen, 'no block entered');
+  await awaitCanvas(page, (s) => !instructionsUp(s) && topLit(s, 79) >= 0, 'the first block');
   return page;
 }
 
@@ -35,8 +34,11 @@ test('the block stands still while the page is hidden', async (t) => {
   const page = await openGame(browser, site, '');
   await setHidden(page, true);
   // Hidden, the PC shows nothing new: the block stays where it was drawn.
-  await page.waitForTimeout(200);
+  // The page's speaker says when the PC has stopped.
+  await page.waitForFunction(() => globalThis.pcWebSpeaker.paused, null, {timeout: 20000})
+      .catch(() => assert.fail('the PC did not stop when the page was hidden'));
   const before = topLit(await canvasPixels(page), 79);
+  // A deliberate hold: the time the block must stand still in.
   await page.waitForTimeout(1500);
   assert.equal(topLit(await canvasPixels(page), 79), before, 'the block fell while hidden');
   await setHidden(page, false);
@@ -49,7 +51,6 @@ test('the block stands still while the page is hidden', async (t) => {
   // With focus_pause=0 the hidden page plays on.
   const playing = await openGame(browser, site, '&focus_pause=0');
   await setHidden(playing, true);
-  await playing.waitForTimeout(200);
   const start = topLit(await canvasPixels(playing), 79);
   assert.ok((await canvasUntil(playing, (s) => topLit(s, 79) > start, 5000)).seen,
       'the block stood still although focus_pause=0');

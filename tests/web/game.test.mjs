@@ -9,32 +9,19 @@
 // browser closed and opened again.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
+import {readFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {
   SITE, canvasPixels, canvasUntil, compareWithSnap, freezeTimeOfDay, freshProfile,
-  headlessGame, openBrowser, readIndexedPng, removeProfile, serve, storeFile, tableOfMinusOnes,
+  headlessGame, openBrowser, readIndexedPng, removeProfile, serve, storeFile, tableOfMinusOnes, tap,
   thawTimeOfDay,
 } from './harness.mjs';
 
-// The headless runs: the first plays as the test does in the page, the
+// The headless runs: the first plays as the test does in the page (and
+// as the window's test does: the script is theirs, one fixture), the
 // second (the same folder, so the first one's table) only enters BOB.
-const FIRST = `@10 snap instructions
-@20 tap Space
-@30 tap Right
-@70 tap P
-@80 snap paused
-@90 tap Esc
-@95 tap Space
-@115 snap dropped
-@120 tap Esc
-@135 snap entry
-@140 type ANN
-@150 snap named
-@160 tap Enter
-@170 snap table
-@180 tap Esc
-`;
+const FIRST = readFileSync(new URL('../e2e/fixtures/played_game.keys', import.meta.url), 'utf8');
 const SECOND = `@10 snap instructions
 @20 tap Space
 @40 tap Esc
@@ -92,12 +79,6 @@ function lettersInGap(shot) {
     }
   }
   return lit;
-}
-
-async function tap(page, key, ms = 250) {
-  await page.keyboard.down(key);
-  await page.waitForTimeout(ms);
-  await page.keyboard.up(key);
 }
 
 async function exitOfRun(page) {

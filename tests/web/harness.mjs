@@ -2,6 +2,7 @@
 // What every browser test needs: the site served on loopback, Debian's
 // chromium started through playwright-core (no browser of its own), and the
 // canvas read back as pixels.
+import assert from 'node:assert/strict';
 import {createServer} from 'node:http';
 import {readFile, mkdtemp, rm} from 'node:fs/promises';
 import {execFileSync} from 'node:child_process';
@@ -269,16 +270,73 @@ export function compareWithSnap(shot, snap, areas, exact) {
   return result;
 }
 
+// Polls `ready` (a function, may be async) until it holds or `ms` passed:
+// the one wait of the browser tests, for a thing itself rather than for a
+// time. False when the time passed.
+export async function waitUntil(ready, ms = 20000, pollMs = 50) {
+  const end = Date.now() + ms;
+  for (;;) {
+    if (await ready()) return true;
+    if (Date.now() > end) return false;
+    await new Promise((resolve) => setTimeout(resolve, pollMs));
+  }
+}
+
 // Polls the canvas until `test` holds for it or `ms` passed; the last shot.
 export async function canvasUntil(page, test, ms = 20000) {
-  const end = Date.now() + ms;
   let shot;
-  for (;;) {
-    shot = await canvasPixels(page);
-    if (test(shot)) return {seen: true, shot};
-    if (Date.now() > end) return {seen: false, shot};
-    await new Promise((resolve) => setTimeout(resolve, 50));
+  const seen = await waitUntil(async () => test(shot = await canvasPixels(page)), ms);
+  return {seen, shot};
+}
+
+// canvasUntil that fails, naming `what`, when the canvas never shows it.
+export async function awaitCanvas(page, test, what, ms = 20000) {
+  const {seen, shot} = await canvasUntil(page, test, ms);
+  assert.ok(seen, `${what} did not come within ${ms} ms`);
+  return shot;
+}
+
+// The lit pixels of the canvas in x0..x1, y0..y1.
+function litIn(shot, x0, y0, x1, y1) {
+  let lit = 0;
+  for (let y = y0; y <= y1; ++y) {
+    for (let x = x0; x <= x1; ++x) {
+      const i = (y * shot.width + x) * 4;
+      lit += shot.data[i] + shot.data[i + 1] + shot.data[i + 2] > 0 ? 1 : 0;
+    }
   }
+  return lit;
+}
+
+// The game's screens as the canvas shows them. The well's right wall
+// (x 146) stands while a game is on; the instructions are drawn whole,
+// their last lines ("Press any key to start...") just before their key
+// wait; the table and the name entry cover the wall.
+function wallStands(shot) {
+  return shot.width === 320 && litIn(shot, 146, 40, 146, 160) > 80;
+}
+export function instructionsUp(shot) {
+  // Nine lines of text in rows 32 to 130, where a block in play lights 14.
+  let rows = 0;
+  for (let y = 30; y <= 130; ++y) rows += litIn(shot, 25, y, 141, y) > 0 ? 1 : 0;
+  return wallStands(shot) && rows > 45 && litIn(shot, 25, 154, 141, 172) > 200;
+}
+export function wellGone(shot) {
+  return shot.width === 320 && litIn(shot, 146, 40, 146, 160) < 40;
+}
+
+// Waits for a picture that stands still (two shots in a row the same): a
+// program drawn and waiting for its key.
+export async function canvasSteady(page, what, ms = 20000) {
+  let last = null;
+  const still = await waitUntil(async () => {
+    const shot = await canvasPixels(page);
+    const same = last !== null && shot.screen === 'picture' && last.width === shot.width &&
+        last.height === shot.height && last.data.equals(shot.data);
+    last = shot;
+    return same;
+  }, ms, 100);
+  assert.ok(still, `${what}, standing still, did not come within ${ms} ms`);
 }
 
 // The time of day the page sees, frozen (its timers and the PC's clock run
@@ -433,6 +491,9 @@ export async function runsDone(page, count, ms = 20000) {
   return page.evaluate(() => window.pcRuns);
 }
 
+// A key pressed and held `ms` milliseconds, as a player holds it: a
+// deliberate hold (the programs read held keys a frame at a time, and the
+// keyboard repeats after half a second).
 export async function tap(page, key, ms = 250) {
   await page.keyboard.down(key);
   await page.waitForTimeout(ms);
@@ -443,11 +504,11 @@ export async function tap(page, key, ms = 250) {
 // game (0 points enter no table of "Empty" entries) and Esc on the table
 // ends the program.
 export async function endGameAtOnce(page) {
-  await page.waitForTimeout(500);
+  await awaitCanvas(page, instructionsUp, 'the instructions');
   await tap(page, 'Space');
-  await page.waitForTimeout(500);
+  await awaitCanvas(page, (s) => !instructionsUp(s) && wallStands(s), 'the game after the instructions');
   await tap(page, 'Escape');
-  await page.waitForTimeout(1000);
+  await awaitCanvas(page, wellGone, 'the table after Esc');
   await tap(page, 'Escape');
 }
 

@@ -11,8 +11,9 @@ import assert from 'node:assert/strict';
 import {readFile} from 'node:fs/promises';
 import path from 'node:path';
 import {
-  canvasUntil, endGameAtOnce, headlessGame, headlessKw, openSite, removeProfile, runsDone,
-  storeFile, storedFile, tableOfMinusOnes, tap, topLit,
+  awaitCanvas, canvasSteady, canvasUntil, endGameAtOnce, headlessGame, headlessKw,
+  instructionsUp, openSite, removeProfile, runsDone, storeFile, storedFile, tableOfMinusOnes, tap,
+  topLit, wellGone,
 } from './harness.mjs';
 
 const ENTRY_BYTES = 85;
@@ -42,8 +43,7 @@ async function blockEntered(page) {
 // A short game: the instructions, slides (one held past the repeat's delay),
 // drops, Esc to end it, a name on the table, Esc to leave.
 async function playShortGame(page) {
-  await canvasUntil(page, (shot) => shot.screen === 'picture');
-  await page.waitForTimeout(300);
+  await awaitCanvas(page, instructionsUp, 'the instructions');
   await tap(page, 'Space');
   await blockEntered(page);
   await tap(page, 'ArrowRight', 900);
@@ -54,11 +54,11 @@ async function playShortGame(page) {
   await tap(page, 'Space');
   await blockEntered(page);
   await tap(page, 'Escape');  // ends the game: any score beats -1
-  await page.waitForTimeout(800);
+  await awaitCanvas(page, wellGone, 'the name entry');
   for (const key of ['KeyA', 'KeyN', 'KeyN']) await tap(page, key, 80);
   // Enter stays down until the table is up, not long enough to repeat: its
   // release or a repeat there would be "any other key" and start the next
-  // game.
+  // game. A deliberate hold, between the two.
   await page.keyboard.down('Enter');
   await page.waitForTimeout(300);
   await tap(page, 'Escape', 100);
@@ -156,14 +156,14 @@ test('the menu\'s runs are each recorded and offered at its end', async (t) => {
   const page = browser.pages()[0];
   await page.goto(site.url + '?record=1');
   await canvasUntil(page, (shot) => shot.screen === 'picture' && shot.width !== 320);
-  await page.waitForTimeout(300);
+  await canvasSteady(page, 'the menu');
   await tap(page, 'Digit1');
   await runsDone(page, 1);
   await canvasUntil(page, (shot) => shot.width === 320);
   await endGameAtOnce(page);
   await runsDone(page, 2);
   await canvasUntil(page, (shot) => shot.screen === 'picture' && shot.width !== 320);
-  await page.waitForTimeout(300);
+  await canvasSteady(page, 'the menu again');
   await tap(page, 'Escape');
   const runs = await runsDone(page, 3);
   await page.waitForSelector('#ended:not([hidden])');

@@ -9,7 +9,7 @@
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  canvasUntil, freezeTimeOfDay, openSite, tap, topLit,
+  awaitCanvas, freezeTimeOfDay, instructionsUp, openSite, tap, topLit, waitUntil,
 } from './harness.mjs';
 
 const FROZEN = '2026-01-01T09:01:14.000Z';
@@ -64,21 +64,30 @@ test('the landing and vanishing clicks last a frame each', async (t) => {
   await browser.addInitScript(instrumentAudio);
   const page = browser.pages()[0];
   await page.goto(site.url + '?run=vorblix');
-  await canvasUntil(page, (shot) => shot.screen === 'picture');
-  await page.waitForTimeout(500);
-  // Nothing sounds before the first key: browsers start sound only then.
+  // Nothing sounds before the first key (browsers start sound only then),
+  // though the program has run up to the instructions' key wait.
+  await awaitCanvas(page, instructionsUp, 'the instructions');
   assert.deepEqual(await page.evaluate(() => globalThis.pcAudioLog), []);
 
   await tap(page, 'Space');  // past the instructions
   for (let block = 0; block < 3; ++block) {
     // The block entered at the top; dropped, it lands in the middle column.
-    assert.ok((await canvasUntil(page, (s) => topLit(s, 79) >= 0 && topLit(s, 79) < 40)).seen,
-        `block ${block + 1} did not enter`);
+    await awaitCanvas(page, (s) => !instructionsUp(s) && topLit(s, 79) >= 0 && topLit(s, 79) < 40,
+        `block ${block + 1} entering`);
     await tap(page, 'Space');
-    await page.waitForTimeout(1200);
+    // Landed on the floor or the blocks before it (rows 168, 154, 140),
+    // or gone with its line.
+    await awaitCanvas(page, (s) => topLit(s, 79) < 0 || topLit(s, 79) >= 130,
+        `block ${block + 1} landing`);
   }
-  const found = clicks(await page.evaluate(() => globalThis.pcAudioLog));
+  // The clicks are logged once they end: the three landings and the
+  // line's vanishing.
+  let found = [];
   const of = (hertz) => found.filter((c) => c.hertz === hertz);
+  await waitUntil(async () => {
+    found = clicks(await page.evaluate(() => globalThis.pcAudioLog));
+    return of(55).length >= 3 && of(110).length >= 1;
+  });
   assert.ok(of(55).length >= 3, `three landings, not ${JSON.stringify(found)}`);
   assert.ok(of(110).length >= 1, `a line vanished, not ${JSON.stringify(found)}`);
   t.diagnostic(found.map((c) => `${c.hertz} Hz ${(c.length * 1000).toFixed(2)} ms`).join(', '));

@@ -62,10 +62,11 @@ TEST(StoredPng, ReadsBackAsWritten) {
     EXPECT_EQ(read.width, size.width);
     EXPECT_EQ(read.height, size.height);
     EXPECT_EQ(read.indices, pixels);
-    // 63 is 255, 32 is 130 (rounded to nearest), 0 is 0.
+    // Each component as the layer shows it (its rule's own values are
+    // checked with the snapshots').
     for (int i = 0; i < 256; ++i) {
-      EXPECT_EQ(read.palette[i].red, (palette[i * 3] * 255 + 31) / 63) << i;
-      EXPECT_EQ(read.palette[i].blue, (palette[i * 3 + 2] * 255 + 31) / 63) << i;
+      EXPECT_EQ(read.palette[i].red, pc::detail::EightBitComponent(palette[i * 3])) << i;
+      EXPECT_EQ(read.palette[i].blue, pc::detail::EightBitComponent(palette[i * 3 + 2])) << i;
     }
   }
 }

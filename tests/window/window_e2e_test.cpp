@@ -119,15 +119,17 @@ TEST_F(WindowBackend, PictureReachesTheWindowInTheMonitorShape) {
                 0);
     }
     support::Shot shot;
-    bool matched = false;
-    for (int attempt = 0; attempt < 50 && !matched; ++attempt) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      if (!support::TakeShot(window, &shot) || shot.width != c.width || shot.height != c.height) {
-        continue;
-      }
-      matched = true;
-      for (const auto& p : c.points) matched = matched && shot.at(p.x, p.y) == p.rgb;
-    }
+    EXPECT_TRUE(support::ShotUntil(
+        window,
+        [&](const support::Shot& s) {
+          if (s.width != c.width || s.height != c.height) return false;
+          for (const auto& p : c.points) {
+            if (s.at(p.x, p.y) != p.rgb) return false;
+          }
+          return true;
+        },
+        20000, &shot))
+        << "the picture in the window's layout did not come";
     EXPECT_EQ(shot.width, c.width);
     EXPECT_EQ(shot.height, c.height);
     for (const auto& p : c.points) {
@@ -145,6 +147,7 @@ TEST_F(WindowBackend, HeldKeyRepeatsAtThePcRate) {
   const std::string window = FindWindow();
   ASSERT_FALSE(window.empty());
   SendKeys(window, {"keydown", "a"});
+  // A deliberate hold: the time the typematic is measured over.
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   ASSERT_EQ(RunCommand({"xdotool", "keyup", "a"}, Env(), 10000), 0);
   // The press, then repeats at 0.5 s and every 1/10.9 s: 12 in 1.5 s. The X
@@ -167,18 +170,19 @@ TEST_F(WindowBackend, ClosingTheWindowIsACloseRequest) {
   } cases[] = {{"close", 0, 77}, {"key", 0, 0x01}, {"close", SIGTERM, 77}, {"key", SIGINT, 0x01}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.signal_number));
-    const pid_t probe = StartProbe(c.mode);
+    Probe probe;
+    StartTellingProbe(c.mode, &probe);
     const std::string window = FindWindow();
     ASSERT_FALSE(window.empty());
     if (c.signal_number) {
       // The signal is meant for the window's key wait, so it comes once the
-      // probe has surely reached it.
-      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-      kill(probe, c.signal_number);
+      // probe has reached it.
+      ASSERT_TRUE(probe.Says("waiting for a key"));
+      kill(probe.pid, c.signal_number);
     } else {
       ASSERT_TRUE(support::RequestClose(window));
     }
-    EXPECT_EQ(WaitExit(probe, 20000), c.exit_code);
+    EXPECT_EQ(WaitExit(probe.pid, 20000), c.exit_code);
   }
 }
 

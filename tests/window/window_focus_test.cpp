@@ -24,26 +24,6 @@
 namespace window_test {
 namespace {
 
-// The probe with its standard output on a pipe.
-struct Probe {
-  pid_t pid = -1;
-  int out = -1;
-  std::string pending;
-  ~Probe() {
-    if (out >= 0) close(out);
-  }
-  std::string Line(int timeout_ms = 20000) { return support::ReadLine(out, &pending, timeout_ms); }
-};
-
-void StartWithOutput(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                     Probe* probe) {
-  int pipe_ends[2];
-  ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
-  probe->pid = Spawn(argv, env, {.out = pipe_ends[1]});
-  close(pipe_ends[1]);
-  probe->out = pipe_ends[0];
-}
-
 class WindowFocus : public WindowBackend {};
 
 using support::Focus;
@@ -61,9 +41,11 @@ TEST_F(WindowFocus, LeftWindowStopsThePcsClockAndSpeaker) {
   const std::string window = FindWindow();
   ASSERT_FALSE(window.empty());
   SendKeys(window, {"key", "s"});  // 2.5 s of the PC's time with a tone begin
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(probe.Says("tone on"));
   ASSERT_TRUE(FocusElsewhere());
   EXPECT_TRUE(TitleBecomes(window, "pcwindowprobe (paused)")) << TitleOf(window);
+  // A deliberate hold: the time away, which the host's time must show and
+  // the PC's must not.
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   ASSERT_TRUE(Focus(window));
   EXPECT_TRUE(TitleBecomes(window, "pcwindowprobe")) << TitleOf(window);
@@ -136,9 +118,11 @@ TEST_F(WindowFocus, KeysHeldIntoTheWindowGiveNothing) {
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(FocusElsewhere());
     ASSERT_EQ(RunCommand({"xdotool", "keydown", c.key}, Env(), 10000), 0);
+    // Deliberate holds: the key held so long before the focus comes, and
+    // on into the window while the host repeats it.
     std::this_thread::sleep_for(std::chrono::milliseconds(c.held_ms));
     ASSERT_TRUE(Focus(window));
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the host repeats meanwhile
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     ASSERT_EQ(RunCommand({"xdotool", "keyup", c.key}, Env(), 10000), 0);
     SendKeys(window, {"key", "a"});
     EXPECT_EQ(WaitExit(probe, 20000), 0x1E);

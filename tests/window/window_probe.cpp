@@ -11,11 +11,16 @@
 //   adapter 1 when the display adapter answers, 0 when it is absent
 //   bios    text mode: each BIOS key as "AL,AH" on a line until Esc, exit 0
 //   tone MS mode 13h; after the first make code a 440 Hz tone for MS ms of
-//           the PC's time, then the host's and the PC's time it took and
-//           the time of day's change, "host_ms pc_ms hundredths", exit 0
+//           the PC's time ("tone on" once its first 200 ms sounded), then
+//           the host's and the PC's time it took and the time of day's
+//           change, "host_ms pc_ms hundredths", exit 0
 //   pad     mode 13h and a virtual gamepad plugged in once the window is
 //           there, played through three phases (see PlayPad), each phase's
 //           keyboard bytes on a line "N hex hex ..."; exit 0
+// With PROBE_TELL_WAIT=1 in its environment, key, nomod, repeat and close
+// write "waiting for a key" on standard output as they reach their key
+// wait, for a test that must act only then (only when asked: a test may
+// run the probe with its standard output closed).
 #include <SDL.h>
 #include <time.h>
 
@@ -80,6 +85,14 @@ void OnClose() {
   pc::Exit(77);
 }
 
+// A line on standard output in any mode (Write's teletype would draw on a
+// graphics screen).
+void Say(const char* line) {
+  std::fputs(line, stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
 void Write(const std::string& text) {
   const std::string dollar = text + "$";
   pc::WriteString(dollar.c_str());
@@ -105,7 +118,11 @@ void WaitForFirstMake() {
   const uint32_t ticks = pc::BiosTicks();
   const uint32_t day = Hundredths(pc::GetTimeOfDay());
   pc::ToneOn(440);
-  pc::DelayMs(ms);
+  // A test may take the focus away once the tone has surely sounded.
+  const unsigned first_ms = ms < 200 ? ms : 200;
+  pc::DelayMs(first_ms);
+  Say("tone on");
+  pc::DelayMs(ms - first_ms);
   pc::ToneOff();
   const uint64_t pc_ms =
       (pc::BiosTicks() - ticks) * pc::detail::kPitDivisor * 1000 / pc::detail::kPitHz;
@@ -252,6 +269,8 @@ int main(int argc, char** argv) {
   if (mode == "tone") PlayTone(argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1000);
   if (mode == "pad") PlayPad();
   pc::ToneOn(440);  // the speaker's audio thread runs during the wait
+  const char* tell = std::getenv("PROBE_TELL_WAIT");
+  if (tell != nullptr && std::strcmp(tell, "1") == 0) Say("waiting for a key");
   while (!done.load()) pc::IdleForKey();
   pc::ToneOff();
   pc::SetKeyboardVector(nullptr);

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "tests/support/other_window.h"
+#include "tests/support/wait.h"
 #include "tests/xserver/x_session.h"
 
 namespace xserver_test {
@@ -40,13 +41,11 @@ bool Size(const std::string& window, int* width, int* height) {
 }
 
 // Waits up to 10 s for the window to be `width` x `height`.
-bool SizeBecomes(const std::string& window, int width, int height) {
+testing::AssertionResult SizeBecomes(const std::string& window, int width, int height) {
   int w = 0, h = 0;
-  for (int i = 0; i < 100; ++i) {
-    if (Size(window, &w, &h) && w == width && h == height) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
+  return support::WaitFor(
+      "the size " + std::to_string(width) + " x " + std::to_string(height),
+      [&] { return Size(window, &w, &h) && w == width && h == height; }, 10000, 100);
 }
 
 class Desktop : public XServerTest {
@@ -69,8 +68,9 @@ TEST_F(Desktop, TheGameStandsStillWhileAnotherWindowHasTheFocus) {
                                {{"PCHOST_SCALE", "2"}, {"PCHOST_FOCUS_PAUSE", c.pause}});
     const std::string window = FindWindow("VORBLIX");
     ASSERT_FALSE(window.empty()) << "the game's window did not appear";
-    ASSERT_TRUE(Keys(window, {"keydown", "space", "sleep", "0.25", "keyup", "space"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the first block falls
+    ASSERT_TRUE(support::KeysChangeThePicture(
+        window, {"keydown", "space", "sleep", "0.25", "keyup", "space"}))
+        << "the instructions did not go";
 
     support::OtherWindow other;
     ASSERT_TRUE(other.Open());
@@ -79,6 +79,7 @@ TEST_F(Desktop, TheGameStandsStillWhileAnotherWindowHasTheFocus) {
     EXPECT_TRUE(TitleBecomes(window, title)) << TitleOf(window);
     Shot before, after;
     ASSERT_TRUE(TakeShot(window, &before));
+    // A deliberate hold: the time the picture must stand still in.
     std::this_thread::sleep_for(std::chrono::seconds(2));
     ASSERT_TRUE(TakeShot(window, &after));
     // The block, the score panel, everything: the same picture, or (not
@@ -105,14 +106,17 @@ TEST_F(Desktop, EscHeldFromTheGameIntoTheMenuLeavesTheMenuUp) {
   // Past the instructions; then Esc held on, as a player holds it a little
   // long: it ends the game, its repeat leaves the table, and it is still
   // down while the menu opens, 1.5 s in all.
-  ASSERT_TRUE(Keys(window, {"keydown", "Escape", "sleep", "0.1", "keyup", "Escape"}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  ASSERT_TRUE(support::KeysChangeThePicture(
+      window, {"keydown", "Escape", "sleep", "0.1", "keyup", "Escape"}))
+      << "the instructions did not go";
   ASSERT_TRUE(Keys(window, {"keydown", "Escape"}));
   const auto pressed = std::chrono::steady_clock::now();
   EXPECT_EQ(support::WaitExit(game, 10000), 0);
   const pid_t menu = StartIn(folder.dir, {support::BuiltProgram("kw"),
                                           std::string(FIXTURE_DIR) + "/fixtures/kw_small.gif"});
   const std::string menu_window = FindWindow("KW");
+  // Deliberate holds: Esc down 1.5 s in all, then a second in which the
+  // menu must stay.
   std::this_thread::sleep_until(pressed + std::chrono::milliseconds(1500));
   ASSERT_EQ(support::RunCommand({"xdotool", "keyup", "Escape"}, WindowEnvironment(), 10000), 0);
   ASSERT_FALSE(menu_window.empty()) << "the menu's window did not appear";

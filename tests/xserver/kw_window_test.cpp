@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/wait.h"
 #include "tests/xserver/x_session.h"
 
 namespace xserver_test {
@@ -106,7 +107,8 @@ TEST_F(KwWindow, EachCopyShowsThePictureAndEndsWithItsKey) {
     }
     if (!c.ignored.empty()) {
       ASSERT_TRUE(Keys(window, keys)) << "xdotool";
-      // Still there: none of them ended the wait.
+      // Still there: none of them ended the wait (a deliberate hold, the
+      // time the program had to end, which it must not).
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       EXPECT_FALSE(FindWindow("KW", 1000).empty()) << "an ignored key ended the program";
     }
@@ -142,17 +144,15 @@ struct Tmux {
     argv.insert(argv.end(), args.begin(), args.end());
     return RunCommand(argv, WindowEnvironment({{"TERM", "xterm"}}), 10000, out);
   }
-  // Polls the pane until it holds `text` (true) or 20 s passed.
-  bool AwaitText(const std::string& text, std::string* pane) const {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end) {
-      if (Run({"capture-pane", "-p", "-t", "kw"}, pane) == 0 &&
-          pane->find(text) != std::string::npos) {
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+  // Polls the pane until it holds `text` (success) or 20 s passed.
+  testing::AssertionResult AwaitText(const std::string& text, std::string* pane) const {
+    return support::WaitFor(
+        "\"" + text + "\" on the pane",
+        [&] {
+          return Run({"capture-pane", "-p", "-t", "kw"}, pane) == 0 &&
+                 pane->find(text) != std::string::npos;
+        },
+        20000, 100);
   }
   ~Tmux() { Run({"kill-server"}); }
 };

@@ -24,6 +24,7 @@ TEST_F(PacingLog, HoldsTheRetracesOfThePlay) {
   const std::string window = FindWindow("VORBLIX");
   ASSERT_FALSE(window.empty());
   ASSERT_TRUE(Keys(window, {"keydown", "space", "sleep", "0.1", "keyup", "space"}));
+  // A deliberate hold: the two seconds of play the log is to hold.
   std::this_thread::sleep_for(std::chrono::seconds(2));
   EXPECT_EQ(EndWithEscapes(game, window), 0);
 

@@ -110,6 +110,8 @@ bool Hold(const std::string& window, const std::string& key, const char* seconds
   return Keys(window, {"keydown", key, "sleep", seconds, "keyup", key});
 }
 
+// A deliberate hold: the player's rhythm, which the recording must keep
+// (presses spread over the game's time, a pause held, the time away).
 void Pause(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
@@ -146,8 +148,7 @@ TEST_F(RecordedRuns, AGamePlayedInTheWindowReplaysToTheSameEnd) {
 
   // The instructions; a slide held past the keyboard's repeat; drops; a
   // pause and the key that ends it.
-  ASSERT_TRUE(Keys(window, {"key", "space"}));
-  Pause(300);
+  ASSERT_TRUE(support::KeysChangeThePicture(window, {"key", "space"})) << "the instructions stayed";
   ASSERT_TRUE(Hold(window, "Right", "1.2"));
   ASSERT_TRUE(Keys(window, {"key", "space"}));
   ASSERT_TRUE(Hold(window, "Left", "0.7"));
@@ -174,9 +175,9 @@ TEST_F(RecordedRuns, AGamePlayedInTheWindowReplaysToTheSameEnd) {
   }
   ASSERT_TRUE(Keys(window, {"key", "--delay", "600", "Escape", "Escape"}));
   ASSERT_TRUE(Keys(window, {"key", "--delay", "250", "a", "n", "n", "Return"}));
-  Pause(700);
-  ASSERT_TRUE(Keys(window, {"key", "Escape"}));
-  ASSERT_EQ(WaitExit(game, 30000), 0);
+  // Esc until the table that follows the name takes one (one on the name
+  // entry does nothing, and the replays get the same keys).
+  ASSERT_EQ(EndWithEscapes(game, window), 0);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "tests/support/wait.h"
 #include "tests/xserver/x_session.h"
 
 namespace xserver_test {
@@ -26,12 +27,10 @@ std::vector<std::string> Pictures(const std::string& dir, const std::string& pre
   return found;
 }
 
-bool AwaitPictures(const std::string& dir, const std::string& prefix, size_t count) {
-  for (int i = 0; i < 200; ++i) {
-    if (Pictures(dir, prefix).size() >= count) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
+testing::AssertionResult AwaitPictures(const std::string& dir, const std::string& prefix,
+                                       size_t count) {
+  return support::WaitFor(std::to_string(count) + " pictures " + prefix + "*.png",
+                          [&] { return Pictures(dir, prefix).size() >= count; });
 }
 
 class ScreenshotKey : public GameFolderTest {};
@@ -66,6 +65,7 @@ TEST_F(ScreenshotKey, WritesThePictureAndIsNotTheProgramsKey) {
   ASSERT_TRUE(
       Keys(window, {"keydown", "F12", "sleep", "0.8", "keyup", "F12"}));  // held: one picture
   ASSERT_TRUE(AwaitPictures(folder.dir, "shot-", 2));
+  // A deliberate hold: time for a third picture, which must not come.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const std::vector<std::string> pictures = Pictures(folder.dir, "shot-");
   ASSERT_EQ(pictures.size(), 2u);
@@ -114,13 +114,13 @@ TEST_F(ScreenshotKey, AFolderThatTakesNoFileIsSaidAndPlayGoesOn) {
               {{"PCHOST_FULLSCREEN", "0"}, {"PCHOST_SNAPSHOT", folder.dir + "/none/x-"}});
   const std::string window = FindWindow("VORBLIX");
   ASSERT_FALSE(window.empty());
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(support::PictureShown(window)) << "the game's first picture";
   ASSERT_TRUE(Keys(window, {"key", "F12"}));
   std::string said;
-  for (int i = 0; i < 100 && said.empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(support::WaitFor("the line on standard error", [&] {
     said = support::ReadFile(log);
-  }
+    return !said.empty();
+  }));
   EXPECT_EQ(said.rfind("pc: cannot write screenshot \"" + folder.dir + "/none/x-", 0), 0u) << said;
   EXPECT_EQ(EndWithEscapes(game, window), 0);
 }

@@ -34,22 +34,11 @@ support::RunResult RunHeadless(const std::string& dir, const std::string& keys) 
 }
 
 // The same play headless; every key is held a tick, as the window's are.
-constexpr const char* kScript = R"(@10 snap instructions
-@20 tap Space
-@30 tap Right
-@70 tap P
-@80 snap paused
-@90 tap Esc
-@95 tap Space
-@115 snap dropped
-@120 tap Esc
-@135 snap entry
-@140 type ANN
-@150 snap named
-@160 tap Enter
-@170 snap table
-@180 tap Esc
-)";
+// The browser's game test plays it too: the script stands once, as a
+// fixture.
+std::string PlayedGameScript() {
+  return support::ReadFile(std::string(FIXTURE_DIR) + "/fixtures/played_game.keys");
+}
 
 // The table a file holds, read with the game's own loader.
 std::vector<std::pair<std::string, int32_t>> TableIn(const std::string& path) {
@@ -159,6 +148,7 @@ int BlockTop(const support::IndexedImage& snap, int x) {
 // table is still up, and only Esc pressed then ends the program.
 void ExpectTableStaysUntilEsc(pid_t game, const std::string& window, const Expect& table,
                               const char* what) {
+  // A deliberate hold: the second in which the table must stay.
   std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_FALSE(support::Ended(game)) << what << ": the table was answered";
   AwaitScreen(window, table, what);
@@ -173,7 +163,7 @@ TEST_F(VorblixWindow, PlayedWithKeysAsHeadlessShowsAndStores) {
   PlaceGame(headless.dir);
   PlaceGame(real.dir);
 
-  const support::RunResult reference = RunHeadless(headless.dir, kScript);
+  const support::RunResult reference = RunHeadless(headless.dir, PlayedGameScript());
   ASSERT_EQ(reference.exit_code, 0) << reference.err;
   support::IndexedImage instructions, paused, dropped, entry, named, table;
   for (auto [name, image] : {std::pair{"instructions", &instructions},

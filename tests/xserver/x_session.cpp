@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "tests/support/game_files.h"
+#include "tests/support/wait.h"
 
 namespace xserver_test {
 namespace {
@@ -27,9 +28,13 @@ pid_t StartOpenbox(std::string* error) {
     return -1;
   }
   const pid_t manager = support::Spawn({"openbox"}, env, {.err = support::kDevNull});
-  for (int i = 0; i < 200; ++i) {
-    if (RunCommand({"xdotool", "get_desktop"}, env, 5000) == 0) return manager;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (support::WaitFor(
+          "openbox's desktops",
+          [&] {
+            return RunCommand({"xdotool", "get_desktop"}, env, 5000) == 0;
+          },
+          10000)) {
+    return manager;
   }
   kill(manager, SIGKILL);
   support::WaitExit(manager, 5000);
@@ -102,11 +107,23 @@ pid_t StartIn(const std::string& dir, const std::vector<std::string>& argv,
 }
 
 int EndWithEscapes(pid_t game, const std::string& window) {
+  // Each Esc, held a tenth of a second as a player's, leaves one screen:
+  // the next comes once the picture changed (the program took it) or the
+  // program ended.
+  int code = -1;
   for (int i = 0; i < 6; ++i) {
-    int code = -1;
     if (support::Ended(game, &code)) return code;
+    Shot before, now;
+    const bool shown = TakeShot(window, &before);
     Keys(window, {"keydown", "Escape", "sleep", "0.1", "keyup", "Escape"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    support::WaitFor(
+        "the next screen or the end",
+        [&] {
+          return support::Ended(game, &code) ||
+                 (shown && TakeShot(window, &now) && now.pixels != before.pixels);
+        },
+        2000);
+    if (code != -1) return code;
   }
   return support::WaitExit(game, 20000);
 }

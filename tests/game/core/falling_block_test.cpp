@@ -74,7 +74,7 @@ TEST_F(FallingBlock, RightReversesALeftwardMoveAtOnceAndBothKeysChangeNothing) {
 
 TEST_F(FallingBlock, DropIsComputedFromTheRowTop) {
   PlaceBlock(70, 20, 0, 1);
-  input::LastScan = 0x39;
+  input::LastScan = input::kScanSpace;
   MoveBlock(Game);
   EXPECT_EQ(Game.BlockY, 28);
   EXPECT_EQ(Game.StepY, 14);

@@ -22,14 +22,14 @@ TEST(Keyboard, HandlerTable) {
     bool left, right;
   };
   const Step steps[] = {
-      {0x4B, true, false},   // Left down
-      {0xE0, true, false},   // a prefix matches nothing
-      {0x4D, true, true},    // grey Right (after E0): both held
-      {0xE0, true, true},    //
-      {0xCB, false, true},   // Left up
-      {0xCB, false, true},   // a second break changes nothing
-      {0x1C, false, true},   // Enter: only LastScan
-      {0xCD, false, false},  // Right up
+      {0x4B, true, false},        // Left down
+      {0xE0, true, false},        // a prefix matches nothing
+      {0x4D, true, true},         // grey Right (after E0): both held
+      {0xE0, true, true},         //
+      {0xCB, false, true},        // Left up
+      {0xCB, false, true},        // a second break changes nothing
+      {kScanEnter, false, true},  // Enter: only LastScan
+      {0xCD, false, false},       // Right up
   };
   for (const Step& s : steps) {
     pc::detail::DeliverByte(s.byte);
@@ -38,7 +38,7 @@ TEST(Keyboard, HandlerTable) {
     EXPECT_EQ(RightPressed(), s.right) << std::hex << int{s.byte};
   }
   // The other tracked keys: Up, Down, Alt, Ctrl, both Shifts, Space.
-  const uint8_t makes[] = {0x48, 0x50, 0x38, 0x1D, 0x2A, 0x36, 0x39};
+  const uint8_t makes[] = {0x48, 0x50, 0x38, 0x1D, 0x2A, 0x36, kScanSpace};
   for (int k = 3; k <= 9; ++k) {
     pc::detail::DeliverByte(makes[k - 3]);
     EXPECT_EQ(KeyDown[k], 1) << k;
@@ -67,9 +67,10 @@ TEST(Keyboard, ScanToChar) {
     char ch;
   };
   const Case cases[] = {
-      {0x02, '1'}, {0x0B, '0'},  {0x0C, '-'}, {0x0D, '='}, {0x10, 'Q'}, {0x1B, ']'},
-      {0x1E, 'A'}, {0x28, '\''}, {0x2C, 'Z'}, {0x34, '.'}, {0x39, ' '}, {0x01, 0},
-      {0x0E, 0},   {0x1C, 0},    {0x29, 0},   {0x35, 0},   {0x9E, 0},   {0xE0, 0},
+      {0x02, '1'},       {0x0B, '0'},   {0x0C, '-'},         {0x0D, '='},     {0x10, 'Q'},
+      {0x1B, ']'},       {0x1E, 'A'},   {0x28, '\''},        {0x2C, 'Z'},     {0x34, '.'},
+      {kScanSpace, ' '}, {kScanEsc, 0}, {kScanBackspace, 0}, {kScanEnter, 0}, {0x29, 0},
+      {0x35, 0},         {0x9E, 0},     {0xE0, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(ScanToChar(c.scan), c.ch) << std::hex << int{c.scan};
 }

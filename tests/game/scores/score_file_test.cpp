@@ -39,6 +39,10 @@ using Bytes = std::vector<uint8_t>;
 using support::ReadBytes;
 using support::WriteBytes;
 
+// The one place the size is written out: twelve entries of 85 bytes, the
+// file the original program reads and writes.
+static_assert(kFileBytes == 1020);
+
 // The mask sequence is this program's own choice; scrambling a block of
 // zeros shows it, and the fixtures below are composed from it by hand.
 Bytes Mask() {
@@ -135,7 +139,7 @@ TEST_F(ScoreFile, SavedTableLoadsBackWithSignedScoresInTheClear) {
 
   ASSERT_TRUE(SaveHighScores());
   const Bytes file = ReadBytes(file_);
-  ASSERT_EQ(file.size(), 1020u);
+  ASSERT_EQ(file.size(), size_t{kFileBytes});
   EXPECT_EQ(FilesInFolder(), std::set<std::string>{"VORBLIX.HIS"});
   // Entry 9 holds -2: four bytes, two's complement, least significant first.
   EXPECT_EQ(Bytes(file.begin() + 9 * 85 + 81, file.begin() + 10 * 85),
@@ -159,8 +163,8 @@ TEST_F(ScoreFile, TwoSavesDifferOnlyInTheFillerAndLoadAlike) {
   core::RandomSeed = 99999;
   ASSERT_TRUE(SaveHighScores());
   const Bytes second = ReadBytes(file_);
-  ASSERT_EQ(first.size(), 1020u);
-  ASSERT_EQ(second.size(), 1020u);
+  ASSERT_EQ(first.size(), size_t{kFileBytes});
+  ASSERT_EQ(second.size(), size_t{kFileBytes});
   EXPECT_NE(first, second);
 
   const Bytes mask = Mask();
@@ -222,7 +226,7 @@ TEST_F(ScoreFile, MissingFileGivesTheDefaultTableAndIsCreatedOnSave) {
   EXPECT_FALSE(LoadHighScores());
   for (int i = 0; i < HighScoreCount; ++i) ExpectDefaultEntry(i);
   ASSERT_TRUE(SaveHighScores());
-  EXPECT_EQ(ReadBytes(file_).size(), 1020u);
+  EXPECT_EQ(ReadBytes(file_).size(), size_t{kFileBytes});
   ASSERT_TRUE(LoadHighScores());
   for (int i = 0; i < HighScoreCount; ++i) ExpectDefaultEntry(i);
 }
@@ -252,11 +256,11 @@ TEST_F(ScoreFile, LongFileIsReadToByte1020AndSavedAt1020) {
   EXPECT_EQ(HighName(11), "N11");
   EXPECT_EQ(HighScores[11], 39);
   ASSERT_TRUE(SaveHighScores());
-  EXPECT_EQ(ReadBytes(file_).size(), 1020u);
+  EXPECT_EQ(ReadBytes(file_).size(), size_t{kFileBytes});
 }
 
 TEST_F(ScoreFile, GarbledFileLoadsWithEveryNameCutTo80) {
-  Bytes file(1020);
+  Bytes file(kFileBytes);
   for (size_t i = 0; i < file.size(); ++i) file[i] = static_cast<uint8_t>(i * 37 + 11);
   WriteBytes(file_, file);
   ASSERT_TRUE(LoadHighScores());
@@ -360,7 +364,7 @@ TEST_F(ScoreFile, SaveThroughALinkWritesTheFileItPointsAt) {
   InsertHighScore("LINKED", 42);
   ASSERT_TRUE(SaveHighScores());
   EXPECT_TRUE(fs::is_symlink(file_));
-  EXPECT_EQ(ReadBytes(dir_ + "/shared/real.his").size(), 1020u);
+  EXPECT_EQ(ReadBytes(dir_ + "/shared/real.his").size(), size_t{kFileBytes});
   ResetHighScores();
   ASSERT_TRUE(LoadHighScores());
   EXPECT_EQ(HighName(0), "LINKED");
