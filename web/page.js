@@ -406,10 +406,15 @@
     text: {line: '', left: [], right: []},
   };
 
-  // KW says "choice" and the keys its copy accepts ("choice 1 2 3 Esc").
+  // KW says "choice" and the keys its copy accepts ("choice 1 2 3 Esc");
+  // where the page names what its keys start, a key it has no use for (the
+  // menu's 2) is not offered.
   function kwKeys(words) {
-    var choices = PROGRAMS[current].choices || {};
-    var keysTaken = words.slice(1);
+    var named = PROGRAMS[current].choices;
+    var choices = named || {};
+    var keysTaken = words.slice(1).filter(function (key) {
+      return !named || key in named;
+    });
     var said = keysTaken.map(function (key) {
       return choices[key] ? key + ' ' + choices[key] : key;
     }).join(' \u00b7 ');

@@ -30,7 +30,7 @@ test('served as application/octet-stream with nosniff, the menu plays cleanly', 
   const errors = consoleErrors(page);
   await page.goto(site.url);
   await menuWaits(page);
-  assert.match(await page.textContent('#keys'), /^1 VORBLIX · 2 slow · 3 keyboard test · Esc leave/);
+  assert.match(await page.textContent('#keys'), /^1 VORBLIX · 3 keyboard test · Esc leave/);
   await page.waitForTimeout(300);
   await tap(page, 'Digit1');
   let runs = await runsDone(page, 1);

@@ -86,7 +86,8 @@ test('a game on a phone by taps stores the table the keys store', async (t) => {
   await storeFile(page, site.url, '/dos', 'VORBLIX.HIS', tableOfMinusOnes());
   await page.goto(site.url);
   await waitsFor(page, 'kw3', 'choice');
-  assert.deepEqual(await keysShown(page), ['Digit1', 'Digit2', 'Digit3', 'Escape']);
+  // The page's menu has no entry 2 (no recordings are kept between runs).
+  assert.deepEqual(await keysShown(page), ['Digit1', 'Digit3', 'Escape']);
   // Upright: the picture takes the width, the keys stand below it.
   let box = await boxes(page);
   assert.equal(box.screen.right - box.screen.left, 390);
@@ -130,7 +131,7 @@ test('a game on a phone by taps stores the table the keys store', async (t) => {
   await storeFile(keyed, second.site.url, '/dos', 'VORBLIX.HIS', tableOfMinusOnes());
   await keyed.goto(second.site.url);
   await waitsFor(keyed, 'kw3', 'choice');
-  assert.equal((await keysShown(keyed)).length, 4);
+  assert.equal((await keysShown(keyed)).length, 3);
   const byKeys = await playFromMenu(keyed, async (code) => {
     await tap(keyed, code, 120);
     assert.deepEqual(await keysShown(keyed), [], 'the touch keys stayed after a key');
