@@ -7,7 +7,7 @@
 # web is the web edition's compiler alone; ci adds deb, web, the X server,
 # the picture tools, the package checkers and the browser)
 set -eu
-want="cmake make g++ clang clang-format pkg-config libsdl2-dev libpng-dev libgtest-dev googletest libbenchmark-dev libgif-dev"
+want="cmake make g++ clang clang-format pkg-config python3 console-setup-linux libsdl2-dev libpng-dev libgtest-dev googletest libbenchmark-dev libgif-dev"
 web="emscripten node-acorn"
 # make deb: dpkg-shlibdeps and dpkg-buildflags, and file, with which CPack
 # finds the programs among the packaged files.
