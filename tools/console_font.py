@@ -3,8 +3,10 @@
 """Writes the text screen's 8 x 16 glyphs for the 256 character codes as a
 C++ table, taken from Linux console fonts (.psf or .psfu, gz-compressed)
 through their Unicode tables: each code's glyph is the one the first font
-that has the code's Unicode character (or a stand-in of the same shape)
-draws. Fails, naming the characters, when a code has no glyph in any font.
+drawing the code's Unicode character as its own (the first character its
+glyph is listed for) draws, else the first font listing the character at
+all (a font lists the shapes it lacks under the nearest it has: double
+lines under single ones), or a stand-in of the same shape. Fails, naming the characters, when a code has no glyph in any font.
 
 Usage: console_font.py CP437_HEADER OUTPUT FONT...
 """
@@ -27,18 +29,22 @@ def code_page(header):
 
 
 def load_font(path):
-    """The font's glyphs (16 bytes each) by Unicode character."""
+    """The font's glyphs (16 bytes each) by Unicode character, and the
+    characters each glyph is drawn for first."""
     data = gzip.open(path).read()
     if data[:4] == b"\x72\xb5\x4a\x86":  # version 2
         _, _, header_size, flags, count, size, height, width = struct.unpack("<8I", data[:32])
         glyphs = data[header_size:header_size + count * size]
         if (width, height) != (8, 16) or not flags & 1:
             sys.exit(f"{path}: not an 8 x 16 font with a Unicode table")
-        table = {}
+        table, own = {}, set()
         for glyph, entry in enumerate(data[header_size + count * size:].split(b"\xff")[:count]):
-            for char in entry.split(b"\xfe")[0].decode("utf-8"):
+            chars = entry.split(b"\xfe")[0].decode("utf-8")
+            if chars:
+                own.add(ord(chars[0]))
+            for char in chars:
                 table.setdefault(ord(char), glyphs[glyph * size:glyph * size + 16])
-        return table
+        return table, own
     if data[:2] != b"\x36\x04":
         sys.exit(f"{path}: not a console font")
     mode, size = data[2], data[3]
@@ -46,15 +52,20 @@ def load_font(path):
     if size != 16 or not mode & 2:
         sys.exit(f"{path}: not an 8 x 16 font with a Unicode table")
     glyphs = data[4:4 + count * size]
-    table, glyph, at = {}, 0, 4 + count * size
+    table, own, glyph, first, at = {}, set(), 0, True, 4 + count * size
     while glyph < count and at + 2 <= len(data):
         (value,) = struct.unpack("<H", data[at:at + 2])
         at += 2
         if value == 0xFFFF:
-            glyph += 1
-        elif value != 0xFFFE:
+            glyph, first = glyph + 1, True
+        elif value == 0xFFFE:
+            first = False  # sequences follow: not single characters
+        else:
+            if first:
+                own.add(value)
+                first = False
             table.setdefault(value, glyphs[glyph * size:glyph * size + 16])
-    return table
+    return table, own
 
 
 def main():
@@ -65,8 +76,14 @@ def main():
     rows, missing = [], []
     for code, point in enumerate(points):
         glyph = None
-        for _, table in fonts:
-            glyph = table.get(point) or table.get(STAND_INS.get(point, -1))
+        for wanted in (point, STAND_INS.get(point)):
+            for exact in (True, False):
+                for _, (table, own) in fonts:
+                    if wanted in table and (wanted in own or not exact):
+                        glyph = table[wanted]
+                        break
+                if glyph:
+                    break
             if glyph:
                 break
         if glyph is None:
