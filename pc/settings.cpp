@@ -13,6 +13,8 @@
 #include <cstring>
 #include <functional>
 
+#include "pc/failure_line.h"
+
 namespace pc::detail {
 
 namespace {
@@ -63,6 +65,7 @@ void RefuseSetting(const std::string& line) {
   std::fflush(stdout);
   std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
+  ShowFailureLine(line);
   std::exit(kRefusedExitCode);
 }
 

@@ -10,6 +10,7 @@
 
 #include "pc/backend.h"
 #include "pc/dos.h"
+#include "pc/failure_line.h"
 #include "pc/headless/headless_backend.h"
 #include "pc/headless/key_script.h"
 #include "pc/host.h"
@@ -62,6 +63,9 @@ detail::KeyScript ReadKeyScript(const std::string& path) {
 
 void Start(int argc, char** argv, const StartOptions& options) {
   if (detail::Started()) return;
+#ifndef __EMSCRIPTEN__
+  detail::SetFailureShower(detail::ShowFailureBox);
+#endif
   detail::SetArguments(argc, argv);
   detail::ReadStartSettings(options);
   const detail::Settings& settings = detail::GetSettings();

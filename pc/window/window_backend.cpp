@@ -29,11 +29,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "pc/failure_line.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
@@ -235,9 +239,10 @@ bool Open() {
   PacingLogOpen();
   g_state.text_in_window = !isatty(STDOUT_FILENO);
   if (!ScreenStart()) {
+    const char* line = "pc: no display could be opened; PCHOST_VIDEO=headless runs without one";
     std::fflush(stdout);
-    std::fprintf(stderr,
-                 "pc: no display could be opened; PCHOST_VIDEO=headless runs without one\n");
+    std::fprintf(stderr, "%s\n", line);
+    detail::ShowFailureLine(line);
     return false;
   }
   // The X events behind the keys tell which keys were held before the window
@@ -410,6 +415,16 @@ void Close() {
 }  // namespace pc::window
 
 namespace pc::detail {
+
+void ShowFailureBox(const std::string& line) {
+  if (isatty(STDOUT_FILENO)) return;  // the terminal shows standard error
+  const char* video = std::getenv("PCHOST_VIDEO");
+  if (video && std::strcmp(video, WindowBackend().name) != 0) return;
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
+  // The program's name as it was started, the box's title.
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, program_invocation_short_name, line.c_str(),
+                           nullptr);
+}
 
 const Backend& WindowBackend() {
   static constexpr Backend kWindow = {
