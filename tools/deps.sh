@@ -18,7 +18,7 @@ if [ "${1:-build}" = web ]; then
   want="$web"
 fi
 if [ "${1:-build}" = ci ]; then
-  want="$want xvfb xdotool imagemagick giflib-tools x11-apps tmux libclang-rt-14-dev desktop-file-utils faketime openbox"
+  want="$want xvfb xdotool imagemagick giflib-tools x11-apps x11-utils tmux libclang-rt-14-dev desktop-file-utils faketime openbox"
   want="$want lintian appstream"
   want="$want feh"
   # tools/check_headers.py
