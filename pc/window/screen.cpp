@@ -71,9 +71,13 @@ Size UsableBounds() {
 
 // The text picture takes the window of the 320-pixel modes: a game's exit
 // screen stays in its game's window, at the scale the player chose.
-Size WindowSizeFor(Size picture) {
+int SizingWidth(Size picture) {
   const bool text = picture.width == kTextPicture.width && picture.height == kTextPicture.height;
-  const int picture_width = text ? 320 : picture.width;
+  return text ? 320 : picture.width;
+}
+
+Size WindowSizeFor(Size picture) {
+  const int picture_width = SizingWidth(picture);
   const int chosen = detail::GetWindowSettings().scale;
   if (chosen > 0) return WindowSize(picture_width, chosen);
   return DefaultWindowSize(picture_width, UsableBounds());
@@ -201,7 +205,10 @@ void ScreenShow(const detail::Picture& picture) {
   }
   if (size.width != g_screen.picture_size.width || size.height != g_screen.picture_size.height) {
     g_screen.painter->Settle();  // a new size, a new surface
-    if (g_screen.picture_size.width != 0 && !g_screen.fullscreen) {
+    // The window the player sized stays as it is for a picture of the same
+    // window (the game's exit screen after the game).
+    if (g_screen.picture_size.width != 0 && !g_screen.fullscreen &&
+        SizingWidth(g_screen.picture_size) != SizingWidth(size)) {
       const Size window = WindowSizeFor(size);
       SDL_SetWindowSize(g_screen.window, window.width, window.height);
     }
