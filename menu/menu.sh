@@ -3,9 +3,11 @@
 # The picture menu. Shows menu.gif with kw3 (keys 1 to 3 and Esc) and starts
 # what the key chose, until Esc: 1 VORBLIX, 2 the last game played from the
 # menu, replayed, 3 KW's keyboard test. The keyboard test reads its keys
-# from the terminal, so when standard input is none (a desktop launcher) the
-# menu is games.gif with kw8, entries 1 and 2 alone. After a game the menu
-# comes back. The game opens in the menu's display mode (see play).
+# from the terminal, or from its window when standard output is no terminal
+# (a desktop launcher), so only where output goes to a terminal but input
+# does not is the menu games.gif with kw8, entries 1 and 2 alone. After a
+# game the menu comes back. The game opens in the menu's display mode (see
+# play).
 # Usage: sh menu/menu.sh FOLDER
 #          the folder holding kw3, kw6, kw8, vorblix and the menu pictures (a build
 #          folder); everything runs there
@@ -182,7 +184,7 @@ watch() {
   fi
 }
 
-if [ -t 0 ]; then
+if [ -t 0 ] || ! [ -t 1 ]; then
   kw=kw3 menu=menu.gif
 else
   kw=kw8 menu=games.gif

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "pc/failure_line.h"
 #include "pc/settings_file.h"
 
 namespace pc::detail {
@@ -58,6 +59,7 @@ void RefuseSetting(const std::string& line) {
   std::fflush(stdout);
   std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
+  ShowFailureLine(line);
   std::exit(kRefusedExitCode);
 }
 

@@ -12,6 +12,7 @@
 
 #include "pc/backend.h"
 #include "pc/dos.h"
+#include "pc/failure_line.h"
 #include "pc/headless/headless_backend.h"
 #include "pc/key_script.h"
 #include "pc/none/none_backend.h"
@@ -81,6 +82,9 @@ std::span<const VideoChoice> VideoChoices() {
 
 void Start(int argc, char** argv, const StartOptions& options) {
   if (detail::Started()) return;
+#ifndef __EMSCRIPTEN__
+  detail::SetFailureShower(detail::ShowFailureBox);
+#endif
   detail::SetArguments(argc, argv);
   detail::ReadStartSettings(options, detail::VideoChoices());
   const detail::Settings& settings = detail::GetSettings();

@@ -130,6 +130,10 @@ void TeletypeBytes(const char* bytes, unsigned count) {
   }
 }
 
+bool TextScreenWritten() {
+  return g_written;
+}
+
 const uint8_t* TextCells() {
   return g_cells;
 }

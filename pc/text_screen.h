@@ -34,6 +34,9 @@ void TeletypeBytes(const char* bytes, unsigned count);
 // At the end of the program: the screen on standard output, if the program
 // wrote one of its own.
 void ShowTextScreenAtExit();
+// Whether the program put a screen of its own into the text memory (the
+// one ShowTextScreenAtExit shows).
+bool TextScreenWritten();
 
 const uint8_t* TextCells();  // 80 x 25 x (character, attribute)
 int CursorColumn();          // from 0

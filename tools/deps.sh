@@ -9,7 +9,7 @@
 # the libraries' sources and GoogleTest's; ci adds deb, web, the X server,
 # the picture tools, the package checkers and the browser)
 set -eu
-want="cmake make g++ clang clang-format pkg-config libsdl2-dev libpng-dev libgtest-dev googletest libbenchmark-dev libgif-dev libstb-dev"
+want="cmake make g++ clang clang-format pkg-config python3 console-setup-linux libsdl2-dev libpng-dev libgtest-dev googletest libbenchmark-dev libgif-dev libstb-dev"
 web="emscripten node-acorn"
 windows="cmake make g++-mingw-w64-x86-64-posix wine wine64 nsis dpkg-dev googletest"
 # make deb: dpkg-shlibdeps and dpkg-buildflags, and file, with which CPack
@@ -24,7 +24,7 @@ if [ "${1:-build}" = windows ]; then
   want="$windows"
 fi
 if [ "${1:-build}" = ci ]; then
-  want="$want xvfb xdotool imagemagick giflib-tools x11-apps tmux libclang-rt-14-dev desktop-file-utils faketime openbox"
+  want="$want xvfb xdotool imagemagick giflib-tools x11-apps x11-utils tmux libclang-rt-14-dev desktop-file-utils faketime openbox"
   want="$want lintian appstream"
   want="$want feh"
   # tools/check_headers.py

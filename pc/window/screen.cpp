@@ -24,6 +24,7 @@
 #include "pc/window/screen_start.h"
 #include "pc/window/screen_surface.h"
 #include "pc/window/screen_x11.h"
+#include "pc/window/text_picture.h"
 
 namespace pc::window {
 namespace {
@@ -68,7 +69,15 @@ Size UsableBounds() {
   return {bounds.w, bounds.h};
 }
 
-Size WindowSizeFor(int picture_width) {
+// The text picture takes the window of the 320-pixel modes: a game's exit
+// screen stays in its game's window, at the scale the player chose.
+int SizingWidth(Size picture) {
+  const bool text = picture.width == kTextPicture.width && picture.height == kTextPicture.height;
+  return text ? 320 : picture.width;
+}
+
+Size WindowSizeFor(Size picture) {
+  const int picture_width = SizingWidth(picture);
   const int chosen = detail::GetWindowSettings().scale;
   if (chosen > 0) return WindowSize(picture_width, chosen);
   return DefaultWindowSize(picture_width, UsableBounds());
@@ -101,7 +110,7 @@ bool CreateWindow(Size picture) {
   const detail::WindowSettings& settings = detail::GetWindowSettings();
   if (!g_screen.fullscreen_known) g_screen.fullscreen = settings.fullscreen;
   g_screen.fullscreen_known = true;
-  const Size size = WindowSizeFor(picture.width);
+  const Size size = WindowSizeFor(picture);
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   SDL_Rect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height};
   // On X the backend makes full screen itself: a borderless window of the
@@ -196,8 +205,11 @@ void ScreenShow(const detail::Picture& picture) {
   }
   if (size.width != g_screen.picture_size.width || size.height != g_screen.picture_size.height) {
     g_screen.painter->Settle();  // a new size, a new surface
-    if (g_screen.picture_size.width != 0 && !g_screen.fullscreen) {
-      const Size window = WindowSizeFor(size.width);
+    // The window the player sized stays as it is for a picture of the same
+    // window (the game's exit screen after the game).
+    if (g_screen.picture_size.width != 0 && !g_screen.fullscreen &&
+        SizingWidth(g_screen.picture_size) != SizingWidth(size)) {
+      const Size window = WindowSizeFor(size);
       SDL_SetWindowSize(g_screen.window, window.width, window.height);
     }
     if (!g_screen.painter->Resize(size)) return;
@@ -249,7 +261,7 @@ void ScreenToggleFullscreen() {
     if (g_screen.desktop.wm_full_screen)
       AskFullScreen(g_screen.window, {.full_screen = false, .shown = true});
     const int display = std::max(SDL_GetWindowDisplayIndex(g_screen.window), 0);
-    const Size size = WindowSizeFor(g_screen.picture_size.width);
+    const Size size = WindowSizeFor(g_screen.picture_size);
     SDL_SetWindowBordered(g_screen.window, SDL_TRUE);
     SDL_SetWindowSize(g_screen.window, size.width, size.height);
     SDL_SetWindowPosition(g_screen.window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),

@@ -14,18 +14,30 @@
 // While the window is left (no focus, or minimised) the PC is suspended:
 // its clock stands still, so no retrace, tick or time of day passes for the
 // program, which stays in its next wait; the speaker is silent; the title
-// says so. On return the clock goes on from where it stopped.
+// says so, and the window shows the picture dimmed under "PAUSED". On
+// return the clock goes on from where it stopped.
+//
+// Without a terminal (standard output is not one: a desktop launch) the
+// text mode is the window's too: the text screen is drawn there once it
+// shows something or the program waits for a key, which then comes from the
+// window, and a screen of the program's own left at its end stays until a
+// key, the close button or kTextHoldNs.
 #include "pc/window/window_backend.h"
 
 #include <poll.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "pc/failure_line.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
 #include "pc/pc_time.h"
@@ -36,12 +48,15 @@
 #include "pc/recording.h"
 #include "pc/settings.h"
 #include "pc/settings_file.h"
+#include "pc/text_screen.h"
 #include "pc/video.h"
 #include "pc/window/audio.h"
 #include "pc/window/gamepad.h"
 #include "pc/window/pacing_log.h"
+#include "pc/window/pause_picture.h"
 #include "pc/window/screen.h"
 #include "pc/window/terminal.h"
+#include "pc/window/text_picture.h"
 #include "pc/window/window_input.h"
 
 #include <SDL.h>
@@ -59,6 +74,8 @@ constexpr uint64_t kLongestPieceNs = 100'000'000;
 constexpr uint64_t kEventCheckNs = 2'000'000;
 // How often a wait looks at the gamepads, whose input does not wake it.
 constexpr uint64_t kGamepadCheckNs = 10'000'000;
+// How long the program's own text screen stays in the window after its end.
+constexpr uint64_t kTextHoldNs = 3'000'000'000;
 
 struct BackendState {
   detail::HostClock host;       // the host's time on the PC's scale
@@ -69,6 +86,11 @@ struct BackendState {
   uint64_t present_cost = 0;     // how long showing it took (ns)
   bool terminal_wanted = false;  // a key read happened while no window was open
   bool ended_esc_sent = false;
+  bool text_in_window = false;  // no terminal: the window shows the text mode
+  bool text_wanted = false;     // the text mode's window is to open, blank or not
+  uint64_t blink_due = 0;       // the program's time of the next blink change
+  std::vector<uint8_t> text_pixels;
+  PausedPicture paused;
 };
 BackendState g_state;
 
@@ -96,12 +118,15 @@ void ShowTitle() {
   }
 }
 
+void Present();
+
 // Suspends or resumes the PC as the window was left or came back; the
-// speaker and the title follow.
+// speaker, the title and the picture (dimmed under "PAUSED") follow.
 void FollowWindow() {
   if (!detail::FollowHost(&g_state.host, WindowLeft(), Monotonic())) return;
   AudioSuspend(g_state.host.suspended);
   ShowTitle();
+  if (ScreenIsOpen()) Present();
 }
 
 struct timespec Duration(uint64_t ns) {
@@ -213,10 +238,12 @@ bool Open() {
   detail::StartRecording();
   detail::LeaveSignalsToBackend();
   PacingLogOpen();
+  g_state.text_in_window = !isatty(STDOUT_FILENO);
   if (!ScreenStart()) {
+    const char* line = "pc: no display could be opened; PCHOST_VIDEO=headless runs without one";
     std::fflush(stdout);
-    std::fprintf(stderr,
-                 "pc: no display could be opened; PCHOST_VIDEO=headless runs without one\n");
+    std::fprintf(stderr, "%s\n", line);
+    detail::ShowFailureLine(line);
     return false;
   }
   // The X events behind the keys tell which keys were held before the window
@@ -225,7 +252,28 @@ bool Open() {
   return true;
 }
 
-void Present();
+// The text mode is shown in the window now.
+bool ShowingText() {
+  return g_state.text_in_window && detail::InTextMode() && detail::AdapterPresent();
+}
+
+// The text screen as it looks at `ns` (the blink's time).
+detail::Picture TextPicture(uint64_t ns) {
+  g_state.text_pixels.resize(static_cast<size_t>(kTextPicture.width) * kTextPicture.height);
+  DrawTextPicture(detail::TextCells(), detail::CursorColumn(), detail::CursorRow(), BlinkAt(ns),
+                  g_state.text_pixels.data());
+  g_state.blink_due = NextBlinkChange(ns);
+  return {g_state.text_pixels.data(), kTextPicture.width, kTextPicture.height,
+          detail::VisiblePicture().palette};
+}
+
+// A key is read in text mode with no window yet: the window opens to show
+// the text screen and give its keys.
+void OpenTextWindow() {
+  if (!ShowingText() || ScreenIsOpen()) return;
+  g_state.text_wanted = true;
+  Present();
+}
 
 void Sleep(uint64_t deadline, bool wake_on_input) {
   // What the program drew since the last retrace is on the screen while it
@@ -237,6 +285,7 @@ void Sleep(uint64_t deadline, bool wake_on_input) {
                          deadline > HostNow() + 2 * g_state.present_cost + kEventCheckNs)) {
     Present();
   }
+  if (wake_on_input) OpenTextWindow();
   if (wake_on_input && !ScreenIsOpen()) g_state.terminal_wanted = true;
   // The pads come once the window stands and the program waits: their start
   // costs the first picture nothing.
@@ -251,6 +300,7 @@ void Sleep(uint64_t deadline, bool wake_on_input) {
     const bool over = detail::RunClock(&g_state.clock, now, deadline, wake_on_input);
     TakeInput(now, {.waiting_for_key = waiting_for_key, .signals = true});
     if (over || detail::CloseRequested()) return;
+    if (ScreenIsOpen() && ShowingText() && Now() >= g_state.blink_due) Present();
     if (g_state.host.suspended) {
       // No time passes: only the window's return (or a close) ends this.
       const uint64_t host = Monotonic();
@@ -261,15 +311,24 @@ void Sleep(uint64_t deadline, bool wake_on_input) {
     // a lone ESC byte.
     const uint64_t due =
         ScreenIsOpen() ? detail::NextRepeatTime(*WindowKeys()) : TerminalEscapeDeadline();
+    const uint64_t blink = ShowingText() ? std::max(g_state.blink_due, now) : detail::kForever;
     const uint64_t until = std::min({detail::NextClockStep(g_state.clock, deadline),
-                                     now + kLongestPieceNs, std::max(due, now)});
+                                     now + kLongestPieceNs, std::max(due, now), blink});
     if (until > now) WaitPiece(now, until);
   }
 }
 
 void Present() {
   const uint64_t start = HostNow();
-  ScreenShow(detail::VisiblePicture());
+  detail::Picture picture = detail::VisiblePicture();
+  if (ShowingText() &&
+      (ScreenIsOpen() || g_state.text_wanted || !detail::RenderTextPlain().empty())) {
+    picture = TextPicture(Now());
+  }
+  if (g_state.host.suspended && picture.width > 0) {
+    picture = DrawPausedPicture(picture, &g_state.paused);
+  }
+  ScreenShow(picture);
   g_state.presented_at = HostNow();
   g_state.present_cost = g_state.presented_at - start;
   g_state.presented_retrace = detail::RetraceAt(g_state.presented_at);
@@ -280,7 +339,7 @@ void Present() {
 // at the next retrace of a wait, as in a headless run.
 void Poll() {
   const uint64_t now = HostNow();
-  if (!ScreenIsOpen()) g_state.terminal_wanted = true;
+  if (!ScreenIsOpen() && !ShowingText()) g_state.terminal_wanted = true;
   if (Monotonic() - g_state.last_events >= kEventCheckNs) TakeInput(now, {});
   // A busy program (a big picture being decoded) still shows its progress,
   // once a retrace, unless showing costs so much (a large picture on a slow
@@ -316,7 +375,34 @@ void SaveChoices() {
   if (!values.empty()) detail::SaveSettings(values);
 }
 
+// The program's own text screen left at its end stays in the window until
+// a key, the close button, a signal or kTextHoldNs; blinking on the host's
+// time, the program's having stopped.
+void HoldTextAtEnd() {
+  if (!ShowingText() || !detail::TextScreenWritten() || detail::CloseRequested()) return;
+  g_state.text_wanted = true;
+  Present();
+  if (!ScreenIsOpen()) return;
+  const uint64_t start = Monotonic();
+  for (uint64_t now = start; now - start < kTextHoldNs; now = Monotonic()) {
+    if (detail::TakeSignalClose()) return;
+    const uint64_t shown = HostNow();
+    ScreenShow(TextPicture(shown));
+    const uint64_t piece =
+        std::min({kTextHoldNs - (now - start), g_state.blink_due - shown, kLongestSdlPieceNs});
+    SDL_Event event;
+    if (!SDL_WaitEventTimeout(&event, static_cast<int>(piece / 1'000'000) + 1)) continue;
+    if (event.type == SDL_KEYDOWN && event.key.repeat == 0) return;
+    if (event.type == SDL_QUIT ||
+        (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+      return;
+    }
+    if (event.type == SDL_WINDOWEVENT) ScreenRedraw();
+  }
+}
+
 void Close() {
+  HoldTextAtEnd();
   detail::StopRecording();
   PacingLogClose();
   AudioClose();
@@ -330,6 +416,16 @@ void Close() {
 }  // namespace pc::window
 
 namespace pc::detail {
+
+void ShowFailureBox(const std::string& line) {
+  if (isatty(STDOUT_FILENO)) return;  // the terminal shows standard error
+  const char* video = std::getenv("PCHOST_VIDEO");
+  if (video && std::strcmp(video, WindowBackend().name) != 0) return;
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
+  // The program's name as it was started, the box's title.
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, program_invocation_short_name, line.c_str(),
+                           nullptr);
+}
 
 const Backend& WindowBackend() {
   static constexpr Backend kWindow = {

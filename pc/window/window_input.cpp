@@ -56,7 +56,8 @@ struct InputState {
 InputState g_input;
 
 int NearestScale(Size window) {
-  const int width = detail::VisiblePicture().width;
+  // The text screen, shown without a terminal, has the 320-pixel modes' window.
+  const int width = detail::InTextMode() ? 320 : detail::VisiblePicture().width;
   if (width <= 0) return 0;
   const Rect picture = PictureRect(window);
   return std::clamp((picture.width + width / 2) / width, 1, 16);

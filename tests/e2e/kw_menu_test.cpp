@@ -25,6 +25,9 @@ struct MenuOptions {
   // Standard input a terminal, as in a shell (script(1) lends one), or the
   // empty pipe of a desktop launcher.
   bool terminal = true;
+  // Without that: standard output a terminal all the same (a shell's
+  // `</dev/null`), where the keyboard test has no keys to read.
+  bool output_terminal = false;
   std::vector<std::pair<std::string, std::string>> env{};  // "./" begins a path in the run's folder
   std::string settings_file{};                             // under the run's folder, which is HOME
   std::string settings{};
@@ -40,7 +43,8 @@ MenuRun RunMenu(const std::string& first_key, const std::string& next_keys,
     support::CopyProgram(support::BuiltProgram(file), dir + "/" + file);
   }
   if (!menu_picture.empty())
-    support::WriteFile(dir + (how.terminal ? "/menu.gif" : "/games.gif"), menu_picture);
+    support::WriteFile(dir + (how.terminal || !how.output_terminal ? "/menu.gif" : "/games.gif"),
+                       menu_picture);
   if (!how.settings_file.empty()) {
     const std::filesystem::path settings = dir + "/" + how.settings_file;
     std::filesystem::create_directories(settings.parent_path());
@@ -72,6 +76,11 @@ MenuRun RunMenu(const std::string& first_key, const std::string& next_keys,
                     "/dev/null"};
     run.result = support::RunProgram("/usr/bin/script", options);
     run.result.out = support::ReadFile(dir + "/out");
+    run.result.err = support::ReadFile(dir + "/err");
+  } else if (how.output_terminal) {
+    options.args = {"-qec", "exec sh '" + menu + "' '" + dir + "' </dev/null 2>'" + dir + "/err'",
+                    "/dev/null"};
+    run.result = support::RunProgram("/usr/bin/script", options);
     run.result.err = support::ReadFile(dir + "/err");
   } else {
     options.args = {menu, dir};
@@ -140,14 +149,23 @@ TEST(KwMenu, KeyboardTestThatCannotFinishStopsTheMenu) {
   EXPECT_EQ(run.log, "");
 }
 
-TEST(KwMenu, WithoutATerminalTheKeyboardTestIsNotOffered) {
-  // kw8 shows games.gif: 3 is no key of it, 2 (two ticks later) is.
-  const auto run = RunMenu("3\n@12 tap 1", "Esc\n", "", {.terminal = false});
+TEST(KwMenu, WithoutATerminalTheKeyboardTestIsOfferedInItsWindow) {
+  // A desktop launch: no terminal at all, the test's keys come from the
+  // window (here the key script, which runs out).
+  const auto run = RunMenu("3", "", "", {.terminal = false});
+  EXPECT_EQ(run.result.exit_code, 124);
+  EXPECT_NE(run.result.out.find("Test de clavier:"), std::string::npos) << run.result.out;
+}
+
+TEST(KwMenu, OnATerminalWithoutInputTheKeyboardTestIsNotOffered) {
+  // kw8 shows games.gif: 3 is no key of it, 1 (two ticks later) is.
+  const MenuOptions no_input{.terminal = false, .output_terminal = true};
+  const auto run = RunMenu("3\n@12 tap 1", "Esc\n", "", no_input);
   EXPECT_EQ(run.result.exit_code, 0) << run.result.err;
   EXPECT_EQ(run.log, "vorblix \n");
   EXPECT_EQ(run.result.out.find("Test de clavier:"), std::string::npos);
   // The picture shown there is games.gif: a broken one is named.
-  const auto broken = RunMenu("1", "Esc\n", "not a picture", {.terminal = false});
+  const auto broken = RunMenu("1", "Esc\n", "not a picture", no_input);
   EXPECT_EQ(broken.result.exit_code, 1);
   EXPECT_NE(broken.result.err.find("menu: KW could not show games.gif"), std::string::npos)
       << broken.result.err;

@@ -51,6 +51,26 @@ TEST(TerminalKeySource, EscTypedEndsAtOnce) {
   EXPECT_EQ(exit_code, 0);
 }
 
+// Output on a terminal whose input is closed (a script's `<&-`) or is not
+// the terminal and ended (`</dev/null`): the key read gets Esc and ends,
+// the terminal left as it was.
+TEST(TerminalKeySource, InputClosedOrEndedIsEsc) {
+  for (const char* redirect : {"<&-", "</dev/null"}) {
+    SCOPED_TRACE(redirect);
+    const std::string command = std::string("exec '") + PROBE + "' bios " + redirect;
+    const support::TerminalOutcome outcome = support::RunOnTerminal(
+        {"/bin/sh", "-c", command}, NoDisplayEnv(), "", [](support::TerminalRun*) {});
+    EXPECT_EQ(outcome.exit_code, 0);
+    // The terminal's own line ends after the probe's; no key but the Esc.
+    const std::string ready = "ready\r\r\n";
+    EXPECT_TRUE(outcome.output.size() >= ready.size() &&
+                outcome.output.compare(outcome.output.size() - ready.size(), ready.size(), ready) ==
+                    0)
+        << outcome.output;
+    EXPECT_EQ(outcome.mode_change, "");
+  }
+}
+
 // The probe's BIOS key loop on a terminal of its own, which it puts in raw
 // mode; its line settings must be as before once it has ended.
 TEST(RawTerminal, RestoredOnEveryWayOut) {

@@ -205,12 +205,15 @@ TEST_F(WindowBackend, FocusLossReleasesHeldKeys) {
 
 TEST_F(WindowBackend, ClosedStandardDescriptorIsDevNull) {
   // Started with descriptor 0, 1 or 2 closed, the program finds /dev/null
-  // there, not the display's connection: the BIOS key read from the
-  // terminal (no window open) sees the end of input and gets Esc at once,
+  // there, not the display's connection: the BIOS key read (no terminal:
+  // the text screen's window opens for it) takes Esc from the window,
   // nothing is written into the connection, and the window's keys come.
   for (const int closed : {0, 1, 2}) {
     SCOPED_TRACE("descriptor " + std::to_string(closed) + " closed");
     const pid_t bios = Spawn({PROBE, "bios"}, Env(), {.closed = closed});
+    const std::string text_window = FindWindow();
+    ASSERT_FALSE(text_window.empty()) << "the key read opened no window";
+    SendKeys(text_window, {"key", "Escape"});
     EXPECT_EQ(WaitExit(bios, 20000), 0);
     const pid_t probe = Spawn({PROBE, "key"}, Env(), {.closed = closed});
     const std::string window = FindWindow();

@@ -44,11 +44,14 @@ TEST_F(PacingLog, HoldsTheRetracesOfThePlay) {
 }
 
 TEST_F(PacingLog, AFileThatCannotBeWrittenIsRefused) {
+  // Without a terminal the line is in a message box too.
   std::string err;
-  const int code = support::RunCommand(
-      {"/bin/sh", "-c", "\"$0\" 2>&1", folder.dir + "/VORBLIX.EXE"},
-      WindowEnvironment({{"PCHOST_PACING_LOG", folder.dir + "/none/pacing.log"}}), 20000, &err);
+  bool boxed = false;
+  const int code = RunThroughMessageBox(folder.dir, {folder.dir + "/VORBLIX.EXE"},
+                                        {{"PCHOST_PACING_LOG", folder.dir + "/none/pacing.log"}},
+                                        "VORBLIX.EXE", &boxed, &err);
   EXPECT_EQ(code, 125);
+  EXPECT_TRUE(boxed);
   EXPECT_EQ(err, "PCHOST_PACING_LOG: cannot write \"" + folder.dir + "/none/pacing.log\"\n");
 }
 

@@ -247,13 +247,13 @@ TEST_F(RecordedRuns, AMenuChoiceReplaysToTheSameExitCode) {
   ASSERT_TRUE(Keys(window, {"key", "--delay", "150", "4", "9", "space", "3"}));
   ASSERT_EQ(WaitExit(kw, 20000), 3);
 
-  // Then, with the window closed, the drain's key reads find the end of
-  // the test's standard input: Esc, which the replays get too.
+  // Then the drain's key polls, in text mode without a terminal, take
+  // nothing from the test's standard input, which is no keyboard.
   std::vector<std::string> presses;
   for (const Line& l : ReadRecording(keys).lines) {
     if (l.event.rfind("press ", 0) == 0) presses.push_back(l.event.substr(6));
   }
-  EXPECT_EQ(presses, (std::vector<std::string>{"4", "9", "Space", "3", "Esc"}));
+  EXPECT_EQ(presses, (std::vector<std::string>{"4", "9", "Space", "3"}));
   EXPECT_EQ(ReplayHeadless(headless.dir, support::BuiltProgram("kw3"), {"pic"}, keys).exit_code, 3);
   EXPECT_EQ(PlayInWindow(replayed.dir, {support::BuiltProgram("kw3"), "pic"}, keys), 3);
 }

@@ -5,12 +5,16 @@
 #include "tests/xserver/x_session.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
+#include <string>
 #include <thread>
 
+#include "tests/support/close_request.h"
 #include "tests/support/game_files.h"
 #include "tests/support/wait.h"
 
@@ -283,6 +287,48 @@ Comparison Compare(const Shot& shot, const support::IndexedImage& snap,
     }
   }
   return result;
+}
+
+std::string FindMessageBox(const std::string& title, int timeout_ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  const std::string named = " \"" + title + "\": ";
+  while (std::chrono::steady_clock::now() < end) {
+    std::string out;
+    if (RunCommand({"xwininfo", "-root", "-tree"}, support::DisplayEnvironment(), 5000, &out) != 0)
+      return "";
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+      const size_t at = line.find(named);
+      if (at == std::string::npos) continue;
+      const size_t id = line.find("0x");
+      // As xdotool writes window ids: in decimal.
+      if (id != std::string::npos && id < at)
+        return std::to_string(std::stoul(line.substr(id, at - id), nullptr, 16));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return "";
+}
+
+int RunThroughMessageBox(const std::string& dir, const std::vector<std::string>& argv,
+                         const support::Environment& extra, const std::string& title, bool* boxed,
+                         std::string* err) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return -1;
+  const pid_t child =
+      support::Spawn(argv, WindowEnvironment(extra), {.err = pipe_ends[1], .dir = dir});
+  close(pipe_ends[1]);
+  const std::string box = FindMessageBox(title);
+  *boxed = !box.empty() && !support::Ended(child);
+  if (!box.empty()) support::RequestClose(box);
+  const int code = support::WaitExit(child, 20000);
+  err->clear();
+  char buffer[512];
+  for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+    err->append(buffer, static_cast<size_t>(n));
+  close(pipe_ends[0]);
+  return code;
 }
 
 }  // namespace xserver_test

@@ -128,4 +128,16 @@ bool IsBlack(uint32_t rgb);
 // Equal but for the few levels that the stretch's rounding may change.
 bool SameColour(uint32_t a, uint32_t b);
 
+// SDL's message box titled exactly `title` (its title is of a type xdotool
+// does not read, so xwininfo looks): its id, "" after `timeout_ms` or where
+// xwininfo is missing.
+std::string FindMessageBox(const std::string& title, int timeout_ms = 20000);
+// Runs `argv` in `dir` with WindowEnvironment(extra), which fails before its
+// window with a message box titled `title`: the box found (false in *boxed
+// where none came) and closed, the program's exit code (-1 when it did not
+// end) and its standard error in *err.
+int RunThroughMessageBox(const std::string& dir, const std::vector<std::string>& argv,
+                         const support::Environment& extra, const std::string& title, bool* boxed,
+                         std::string* err);
+
 }  // namespace xserver_test
