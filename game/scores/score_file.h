@@ -23,14 +23,18 @@ void MakeScoreFileName();  // sets core::ScoreFileName from pc::ProgramPath()
 std::string ScoreFileNameFor(std::string_view program_path);
 
 // False (default table) when core::ScoreFileName cannot be opened for
-// reading and writing; entries the file does not hold whole stay default.
+// reading (a link of another user's is not followed, only a regular file is
+// read); entries the file does not hold whole stay default.
 bool LoadHighScores();
 // Writes the table into a new file beside the old one, durably, and renames
 // it over it, so that the old table stays whole until the new one is; where
 // no new file can be written (a full disk, a folder that takes none) a
 // writable file is rewritten in place. A link at the path is written
-// through only when it is the player's own or root's. True once the new
-// table is stored; false, silently, where nothing could be written.
+// through only when it is the player's own or root's. Under a lock on the
+// table, where the file system gives one: where another game has saved
+// since this run read the file, this run's new entries join that game's
+// table. True once the new table is stored; false, silently, where nothing
+// could be written.
 bool SaveHighScores();
 void ScrambleName(uint8_t block[NameLength + 1]);
 // The file's bytes without the file: the table as a save writes it (fresh
