@@ -362,7 +362,10 @@ void RemoveLeftovers(int dir, const std::string& table, std::string_view older_p
   closedir(list);
 }
 
-int ReplaceFileKeepOpen(const std::string& path, std::string_view bytes, std::string* error) {
+namespace {
+
+int Replace(const std::string& path, std::string_view bytes, std::string* error,
+            std::string_view older_prefix) {
   FileTarget target;
   if (!FindFileTarget(path, &target, error)) return -1;
   const int dir = OpenFolder(target.folder);
@@ -377,14 +380,21 @@ int ReplaceFileKeepOpen(const std::string& path, std::string_view bytes, std::st
   } else if (!ReplaceInFolder(dir, target, bytes, &refused, &fd)) {
     *error = std::strerror(errno);
   } else {
-    RemoveLeftovers(dir, target.name);
+    RemoveLeftovers(dir, target.name, older_prefix);
   }
   close(dir);
   return fd;
 }
 
-bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* error) {
-  const int fd = ReplaceFileKeepOpen(path, bytes, error);
+}  // namespace
+
+int ReplaceFileKeepOpen(const std::string& path, std::string_view bytes, std::string* error) {
+  return Replace(path, bytes, error, "");
+}
+
+bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* error,
+                 std::string_view older_prefix) {
+  const int fd = Replace(path, bytes, error, older_prefix);
   if (fd < 0) return false;
   close(fd);
   return true;

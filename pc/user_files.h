@@ -46,8 +46,10 @@ size_t WriteFully(int fd, const void* data, size_t count);
 // made durable, renamed over the old one, which keeps its permissions. A
 // read-only file (no write permission, or one the user may not write) is
 // left alone. Leftovers of earlier interrupted replacements of the same
-// file are removed. False with *error when nothing was written.
-bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* error);
+// file are removed, and those of an older version's (RemoveLeftovers). False
+// with *error when nothing was written.
+bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* error,
+                 std::string_view older_prefix = "");
 // The same, kept open for writing at its end: the file descriptor, or -1
 // with *error. For a file written as it goes (a recording).
 int ReplaceFileKeepOpen(const std::string& path, std::string_view bytes, std::string* error);

@@ -183,7 +183,7 @@ TEST(SettingsFileDeathTest, ABadLineIsRefusedNamingTheFileAndTheLine) {
           pc_test::SetEnv("PCHOST_SCALE", "2");
           ReportSettings("", "KW");
         },
-        testing::ExitedWithCode(125), std::string("^/.*/vorblix/pchost\\.conf: ") + c.message)
+        testing::ExitedWithCode(125), std::string("^\"/.*/vorblix/pchost\\.conf\": ") + c.message)
         << c.text;
   }
   EXPECT_EXIT(
@@ -193,7 +193,8 @@ TEST(SettingsFileDeathTest, ABadLineIsRefusedNamingTheFileAndTheLine) {
         pc_test::SetEnv("XDG_CONFIG_HOME", config);
         ReportSettings("window", "KW");
       },
-      testing::ExitedWithCode(125), "^/.*/vorblix/pchost\\.conf: cannot be read: .*\n$")
+      testing::ExitedWithCode(125),
+      "^\"/.*/vorblix/pchost\\.conf\": cannot be read: not a regular file\n$")
       << "a folder in the file's place";
 }
 
@@ -271,7 +272,7 @@ TEST_F(SettingsSave, LeavesABadFileABadSectionAndAnUnwritablePlaceAlone) {
   EXPECT_FALSE(pc::detail::SaveSettings({{"PCHOST_SCALE", "2"}}));
   EXPECT_TRUE(testing::internal::RE::PartialMatch(
       testing::internal::GetCapturedStderr(),
-      "^pc: the window's settings were not saved: .*pchost.conf: line 1: .*\n$"));
+      "^pc: the window's settings were not saved: .*pchost.conf\": line 1: .*\n$"));
   EXPECT_EQ(support::ReadFile(File()), "volume 20\n");
 
   // A title that is no section name.
