@@ -291,6 +291,66 @@ TEST_F(SaveKill, AtRandomInstantsOfManyRunsTheTableIsOldOrNew) {
   EXPECT_EQ(Entries(dir_), kOnlyTheTable);
 }
 
+// Two games on one table, ending together: each save takes the table as the
+// other left it, so both new entries stay, every time. The second game is
+// the first with another name typed; both names have seven letters.
+TEST_F(SaveKill, TwoGamesEndingTogetherKeepBothEntries) {
+  std::string other_keys = GameKeys();
+  const size_t typed = other_keys.find("type Ann Lee");
+  ASSERT_NE(typed, std::string::npos);
+  other_keys.replace(typed, 12, "type Bob Roe");
+  WriteFile(side_ + "/other.keys", other_keys);
+  // The scrambled name block is a fixed mask over the plain one: the first
+  // game's entry at the top of new_table_ gives its first eight bytes.
+  const std::string plain_first = std::string("\x07") + "Ann Lee";
+  std::string mask(8, '\0');
+  for (size_t p = 0; p < 8; ++p) mask[p] = static_cast<char>(new_table_[p] ^ plain_first[p]);
+  const std::string score = new_table_.substr(81, 4);
+  auto holds = [&](const std::string& table, const std::string& name) {
+    const std::string plain = std::string(1, static_cast<char>(name.size())) + name;
+    for (size_t at = 0; at + 85 <= table.size(); at += 85) {
+      bool same = table.substr(at + 81, 4) == score;
+      for (size_t p = 0; p < 8 && same; ++p) same = (table[at + p] ^ mask[p]) == plain[p];
+      if (same) return true;
+    }
+    return false;
+  };
+  const support::Environment other_env = GameSettings(side_ + "/other.keys", side_ + "/snap-");
+  int both_kept = 0;
+  for (int pair = 0; pair < 20; ++pair) {
+    ResetTable();
+    const pid_t first = StartGame(dir_ + "/VORBLIX.EXE", dir_, GameEnv());
+    const pid_t second = StartGame(dir_ + "/VORBLIX.EXE", dir_, other_env);
+    EXPECT_EQ(support::WaitExit(first, 60000), 0) << "pair " << pair;
+    EXPECT_EQ(support::WaitExit(second, 60000), 0) << "pair " << pair;
+    const std::string table = ReadFile(table_);
+    ASSERT_EQ(table.size(), 1020u) << "pair " << pair;
+    const bool ann = holds(table, "Ann Lee"), bob = holds(table, "Bob Roe");
+    EXPECT_TRUE(ann && bob) << "pair " << pair << ": Ann Lee " << ann << ", Bob Roe " << bob;
+    both_kept += ann && bob;
+    EXPECT_EQ(Entries(dir_), kOnlyTheTable) << "pair " << pair;
+  }
+  std::cout << both_kept << " of 20 pairs kept both entries\n";
+}
+
+// The system splits every write to a file and interrupts the next one
+// (EINTR): the save still stores the whole table, beside the old one or, in
+// a folder that takes no new file, in its place.
+TEST_F(SaveKill, SplitAndInterruptedWritesStillStoreTheWholeTable) {
+  const Mode in_place = {"in place", {{"KILL_SHIM_NO_NEW_FILES", "1"}}, false};
+  for (const Mode& mode : {kModes[0], kModes[1], in_place}) {
+    for (const char* split : {"1", "300", "510", "1019"}) {
+      const std::string what = std::string(mode.name) + ", writes of at most " + split;
+      ResetTable();
+      auto env = mode.env;
+      env.emplace_back("KILL_SHIM_SPLIT", split);
+      EXPECT_EQ(Run(env).exit_code, 0) << what;
+      EXPECT_EQ(ReadFile(table_), new_table_) << what;
+      EXPECT_EQ(Entries(dir_), kOnlyTheTable) << what;
+    }
+  }
+}
+
 // The game started from a shared folder (mode 1777) in which someone else
 // has put a link to a file of the player's in the table's place: the game
 // ends as always (exit code 0, not a word) and the file is left alone. A link
