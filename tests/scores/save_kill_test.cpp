@@ -396,4 +396,60 @@ TEST(SharedFolder, SomeoneElsesLinkInTheTablesPlaceIsNotWrittenThrough) {
   }
 }
 
+// The same shared folder as the snapshots' prefix: someone else's link at a
+// snapshot's name (the picture, or the state beside it) is not written
+// through; the picture's refusal ends the run with one line, the state's
+// loses only the state. The player's own link is written through.
+TEST(SharedFolder, SomeoneElsesLinkAtASnapshotsNameIsNotWrittenThrough) {
+  if (geteuid() != 0) GTEST_SKIP() << "playing as another user needs root";
+  constexpr uid_t kPlayer = 65534, kOther = 4242;
+  const support::TempFolder folder("shared", "/tmp");
+  const std::string& dir = folder.dir;
+  ASSERT_FALSE(dir.empty());
+  chmod(dir.c_str(), 0755);
+  for (const char* sub : {"/bin", "/shared", "/home"}) fs::create_directory(dir + sub);
+  chmod((dir + "/shared").c_str(), 01777);
+  ASSERT_EQ(chown((dir + "/home").c_str(), kPlayer, kPlayer), 0);
+  support::CopyProgram(VORBLIX, dir + "/bin/vorblix");
+  // The run ends where its script does (exit code 124), after the snapshot.
+  WriteFile(dir + "/board.keys", "@20 snap board\n");
+  chmod((dir + "/board.keys").c_str(), 0644);
+  const std::string notes = dir + "/home/notes";
+  const support::Environment env = GameSettings(dir + "/board.keys", dir + "/shared/snap-");
+
+  constexpr char kExhausted[] = "headless: key script exhausted\n";
+  struct Case {
+    const char* what;
+    const char* link;  // in the shared folder
+    uid_t owner;
+    int exit_code;
+    const char* said;  // on standard error
+    bool written;
+  };
+  const Case cases[] = {
+      {"someone else's link at the picture", "snap-board.png", kOther, 125,
+       "pc: cannot write snapshot \"/shared/snap-board.png\": a link of another user's\n", false},
+      {"someone else's link at the state", "snap-board.state.json", kOther, 124, kExhausted, false},
+      {"the player's own link at the picture", "snap-board.png", kPlayer, 124, kExhausted, true},
+  };
+  for (const Case& c : cases) {
+    for (const auto& entry : fs::directory_iterator(dir + "/shared")) fs::remove(entry.path());
+    WriteFile(notes, "my notes\n");
+    ASSERT_EQ(chown(notes.c_str(), kPlayer, kPlayer), 0);
+    const std::string link = dir + "/shared/" + c.link;
+    fs::create_symlink(notes, link);
+    ASSERT_EQ(lchown(link.c_str(), c.owner, c.owner), 0);
+    const std::string err = dir + "/err.txt";
+    int status = 0;
+    waitpid(StartGame(dir + "/bin/vorblix", dir + "/shared", env, kPlayer, err), &status, 0);
+    EXPECT_EQ(support::ExitCode(status), c.exit_code) << c.what;
+    std::string said = ReadFile(err);
+    const size_t at = said.find(dir);
+    if (at != std::string::npos) said.erase(at, dir.size());
+    EXPECT_EQ(said, c.said) << c.what;
+    EXPECT_EQ(ReadFile(notes) == "my notes\n", !c.written) << c.what;
+    EXPECT_TRUE(fs::is_symlink(link)) << c.what << ": the link stays";
+  }
+}
+
 }  // namespace
