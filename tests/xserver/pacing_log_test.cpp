@@ -48,7 +48,8 @@ TEST_F(PacingLog, AFileThatCannotBeWrittenIsRefused) {
       {"/bin/sh", "-c", "\"$0\" 2>&1", folder.dir + "/VORBLIX.EXE"},
       WindowEnvironment({{"PCHOST_PACING_LOG", folder.dir + "/none/pacing.log"}}), 20000, &err);
   EXPECT_EQ(code, 125);
-  EXPECT_EQ(err, "PCHOST_PACING_LOG: cannot write \"" + folder.dir + "/none/pacing.log\"\n");
+  EXPECT_EQ(err, "PCHOST_PACING_LOG: cannot write \"" + folder.dir +
+                     "/none/pacing.log\": No such file or directory\n");
 }
 
 }  // namespace
