@@ -5,8 +5,10 @@
 // a few hundred runs, it leaves the table whole, the old one or the new one,
 // and nothing else in the folder but, for a kill between naming the new
 // table and renaming it, one name of the killed writer's own that the next
-// save removes. Started from a shared folder with someone else's link in the
-// table's place, it leaves the linked file alone.
+// save removes. With its writes split and interrupted it stores the whole
+// table; two games ending together keep both their entries. Started from a
+// shared folder with someone else's link in the table's place or at a
+// snapshot's name, it leaves the linked file alone.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
