@@ -13,11 +13,13 @@
 //   KILL_SHIM_NO_NEW_FILES=1 so does every open that would make a new file
 //                          (O_TMPFILE, O_CREAT | O_EXCL): a folder that takes
 //                          none, where a save rewrites the table in place
+//   KILL_SHIM_NO_LOCKS=1   flock fails with ENOLCK: a file system without locks
 //   KILL_SHIM_SPLIT=N      the system splits writes to files: a write of more
 //                          than N bytes writes N, and the next one to the
 //                          same descriptor is interrupted (EINTR) first
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -154,6 +156,16 @@ ssize_t pwrite(int fd, const void* data, size_t count, off_t offset) {
 
 ssize_t pwrite64(int fd, const void* data, size_t count, off_t offset)
     __attribute__((alias("pwrite")));
+
+int flock(int fd, int operation) {
+  StepFd("flock", fd, static_cast<size_t>(operation));
+  if (std::getenv("KILL_SHIM_NO_LOCKS") != nullptr) {
+    errno = ENOLCK;
+    return -1;
+  }
+  static auto real = Real<int (*)(int, int)>("flock");
+  return real(fd, operation);
+}
 
 int fsync(int fd) {
   StepFd("fsync", fd, 0);

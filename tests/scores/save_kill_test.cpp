@@ -335,6 +335,19 @@ TEST_F(SaveKill, TwoGamesEndingTogetherKeepBothEntries) {
   std::cout << both_kept << " of 20 pairs kept both entries\n";
 }
 
+// On a file system without locks a save goes on as it would alone.
+TEST_F(SaveKill, WithoutLocksTheTableIsStillSaved) {
+  const std::vector<std::string> calls = CallLog({});
+  EXPECT_NE(std::find_if(calls.begin(), calls.end(),
+                         [](const std::string& call) { return call.rfind("flock ", 0) == 0; }),
+            calls.end())
+      << "the save takes a lock";
+  ResetTable();
+  EXPECT_EQ(Run({{"KILL_SHIM_NO_LOCKS", "1"}}).exit_code, 0);
+  EXPECT_EQ(ReadFile(table_), new_table_);
+  EXPECT_EQ(Entries(dir_), kOnlyTheTable);
+}
+
 // The system splits every write to a file and interrupts the next one
 // (EINTR): the save still stores the whole table, beside the old one or, in
 // a folder that takes no new file, in its place.
