@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "pc/settings.h"
 #include "pc/text_screen.h"
 
 namespace pc {
@@ -85,6 +86,10 @@ std::string ProgramPath() {
   const ssize_t length = readlink("/proc/self/exe", buffer.data(), PATH_MAX);
   if (length <= 0) return ProgramPathFromName();
   return std::string(buffer.data(), static_cast<size_t>(length));
+}
+
+std::string QuotedText(std::string_view text) {
+  return detail::QuotedValue(text);
 }
 
 void WriteString(const char* dollar_terminated) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace pc {
 
@@ -18,6 +19,11 @@ std::string CommandTail();
 // of it, else the name it was started by, resolved as the shell resolved it
 // ("" where neither says).
 std::string ProgramPath();
+
+// A user's bytes (a path, a name) for a message of one line, quoted as the
+// layer's own messages quote them: in double quotes, control bytes and bytes
+// from 80h up as \xHH, cut after 80 characters.
+std::string QuotedText(std::string_view text);
 
 // INT 21h AH=09h: writes the bytes up to the first "$" to standard output
 // unchanged (NUL bytes included), and onto the text screen at the cursor.

@@ -258,15 +258,9 @@ bool ByteArgument(std::string_view argument, Argument* out, std::string* what) {
 }
 
 bool SnapArgument(std::string_view argument, Argument* out, std::string* what) {
-  // The name must stay inside the snapshot prefix's folder.
-  if (argument.find('/') != std::string_view::npos ||
-      argument.find("..") != std::string_view::npos) {
-    *what = "snapshot name " + QuotedValue(argument) + " must not hold \"/\" or \"..\"";
-    return false;
-  }
-  // A file name ends at a 0 byte: the snapshot would land under another name.
-  if (argument.find('\0') != std::string_view::npos) {
-    *what = "snapshot name " + QuotedValue(argument) + " must not hold a 0 byte";
+  const std::string fault = SnapshotNameFault(argument);
+  if (!fault.empty()) {
+    *what = "snapshot name " + QuotedValue(argument) + " " + fault;
     return false;
   }
   out->piece = argument;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The picture snapshot's file through libpng: the display bytes as the
+// The picture snapshot's bytes through libpng: the display bytes as the
 // indices of a 256-entry colour map.
 #include "pc/picture_png.h"
 
@@ -7,7 +7,7 @@
 
 namespace pc::detail {
 
-bool WritePicturePng(const std::string& path, const Picture& picture) {
+std::string PicturePng(const Picture& picture) {
   png_color colours[256];
   for (int i = 0; i < 256; ++i) {
     colours[i].red = EightBitComponent(picture.palette[i * 3]);
@@ -20,10 +20,20 @@ bool WritePicturePng(const std::string& path, const Picture& picture) {
   image.height = static_cast<png_uint_32>(picture.height);
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = 256;
-  const bool ok =
-      png_image_write_to_file(&image, path.c_str(), 0, picture.pixels, picture.width, colours) != 0;
+  // Once for the size, once for the bytes.
+  png_alloc_size_t size = 0;
+  std::string bytes;
+  if (png_image_write_to_memory(&image, nullptr, &size, 0, picture.pixels, picture.width,
+                                colours) != 0) {
+    bytes.resize(size);
+    if (png_image_write_to_memory(&image, bytes.data(), &size, 0, picture.pixels, picture.width,
+                                  colours) == 0) {
+      size = 0;
+    }
+    bytes.resize(size);
+  }
   png_image_free(&image);
-  return ok;
+  return bytes;
 }
 
 }  // namespace pc::detail

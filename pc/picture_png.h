@@ -9,7 +9,7 @@
 
 namespace pc::detail {
 
-// The file alone: false, with nothing said, when it cannot be written.
-bool WritePicturePng(const std::string& path, const Picture& picture);
+// The file's bytes: "" when the picture cannot be encoded.
+std::string PicturePng(const Picture& picture);
 
 }  // namespace pc::detail

@@ -21,12 +21,11 @@
 #include "pc/power.h"
 #include "pc/settings.h"
 #include "pc/timer.h"
+#include "pc/user_files.h"
 
 namespace pc::detail {
 
 namespace {
-
-constexpr int kMostLinks = 8;
 
 struct RecordingFile {
   int fd = -1;
@@ -35,57 +34,6 @@ struct RecordingFile {
   uint64_t written = 0;
 };
 RecordingFile g_recording;
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Opens `path` for writing, emptied, through links of the user's own (or
-// root's) only: anyone who may write a shared folder may plant a link there,
-// and the recording must not replace whatever file it points at. Opened
-// without waiting, so that a FIFO cannot stall the start. -1 with *error.
-int OpenOwnFile(std::string path, std::string* error) {
-  for (int links = 0; links <= kMostLinks; ++links) {
-    const int fd =
-        open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      struct stat info {};
-      if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        *error = "not a regular file";
-        return -1;
-      }
-      if (ftruncate(fd, 0) != 0) {
-        *error = std::strerror(errno);
-        close(fd);
-        return -1;
-      }
-      return fd;
-    }
-    const int reason = errno;
-    struct stat link {};
-    if (reason != ELOOP || lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
-      *error = std::strerror(reason);
-      return -1;
-    }
-    if (link.st_uid != geteuid() && link.st_uid != 0) {
-      *error = "a link of another user's";
-      return -1;
-    }
-    char target[PATH_MAX];
-    const ssize_t length = readlink(path.c_str(), target, sizeof target);
-    if (length <= 0 || static_cast<size_t>(length) >= sizeof target) {
-      *error = std::strerror(length < 0 ? errno : ENAMETOOLONG);
-      return -1;
-    }
-    const std::string to(target, static_cast<size_t>(length));
-    path = to.front() == '/' ? to : FolderOf(path) + "/" + to;
-  }
-  *error = std::strerror(ELOOP);
-  return -1;
-}
 
 std::string BaseName(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -123,20 +71,22 @@ std::string ClockText(uint32_t hundredths) {
 void StartRecording() {
   const std::string& path = GetSettings().record_path;
   if (path.empty()) return;
-  std::string error;
-  const int fd = OpenOwnFile(path, &error);
-  if (fd < 0) RefuseSetting("PCHOST_RECORD: cannot write " + QuotedValue(path) + ": " + error);
-  g_recording.fd = fd;
-  g_recording.path = path;
   // What a replay must give the same way: the program (its file name names
   // the game's score file), its parameters and the adapter; then the time
   // of day the clock-seeded game started from.
   const bool page = std::string_view(ActiveBackend().name) == "web";
-  g_recording.pending = std::string("# recorded in ") + (page ? "a page" : "a window") +
-                        ": program " + QuotedValue(BaseName(ProgramPath())) + ", parameters " +
-                        QuotedValue(CommandTail()) + ", PCHOST_ADAPTER=vga\n";
-  g_recording.pending += std::string(kClockLine) + ClockText(DayStart()) + "\n";
-  FlushRecording();
+  std::string head = std::string("# recorded in ") + (page ? "a page" : "a window") + ": program " +
+                     QuotedValue(BaseName(ProgramPath())) + ", parameters " +
+                     QuotedValue(CommandTail()) + ", PCHOST_ADAPTER=vga\n";
+  head += std::string(kClockLine) + ClockText(DayStart()) + "\n";
+  // The head replaces an older file in one step (through links of the
+  // user's own only, its mode kept); the events go after it as they come.
+  std::string error;
+  const int fd = ReplaceFileKeepOpen(path, head, &error);
+  if (fd < 0) RefuseSetting("PCHOST_RECORD: cannot write " + QuotedValue(path) + ": " + error);
+  g_recording.fd = fd;
+  g_recording.path = path;
+  g_recording.written = head.size();
 }
 
 bool Recording() {

@@ -8,6 +8,7 @@
 
 #include "pc/failure_line.h"
 #include "pc/settings_file.h"
+#include "pc/snapshot.h"
 
 namespace pc::detail {
 
@@ -193,9 +194,10 @@ bool ReadText(std::string_view value, Settings* s, std::string*) {
 }
 
 bool ReadSnapshotName(std::string_view value, Settings* s, std::string* error) {
-  if (value.empty() || value.find('/') != std::string_view::npos ||
-      value.find("..") != std::string_view::npos) {
-    *error = QuotedValue(value) + " is not a snapshot name (no \"/\" or \"..\")";
+  const std::string fault = SnapshotNameFault(value);
+  if (value.empty() || !fault.empty()) {
+    *error = QuotedValue(value) + " is not a snapshot name (it " +
+             (fault.empty() ? std::string("is empty") : fault) + ")";
     return false;
   }
   s->snapshot_exit = value;

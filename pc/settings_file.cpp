@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "pc/settings.h"
+#include "pc/user_files.h"
 
 namespace pc::detail {
 
@@ -80,18 +81,17 @@ bool SectionNameOk(std::string_view name) {
 // One line of the text, as it stands.
 struct TextLine {
   std::string_view body;  // without its line end
-  std::string_view end;   // "\n", "\r\n" or "" (the last line, unended)
+  std::string_view end;   // "\n", "\r\n", "\r" or "" (the last line, unended)
 };
 
+// Lines end with LF, CRLF or a bare CR, as editors on any system leave them.
 std::vector<TextLine> SplitLines(std::string_view text) {
   std::vector<TextLine> lines;
   for (size_t start = 0; start < text.size();) {
-    size_t end = text.find('\n', start);
-    const size_t next = end == std::string_view::npos ? text.size() : end + 1;
-    if (end == std::string_view::npos) end = text.size();
-    size_t body_end = end;
-    if (body_end > start && text[body_end - 1] == '\r') --body_end;
-    lines.push_back({text.substr(start, body_end - start), text.substr(body_end, next - body_end)});
+    const size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+    size_t next = end;
+    if (next < text.size()) next += text.compare(next, 2, "\r\n") == 0 ? 2 : 1;
+    lines.push_back({text.substr(start, end - start), text.substr(end, next - end)});
     start = next;
   }
   return lines;
@@ -105,33 +105,13 @@ std::string_view NameOf(std::string_view body) {
   return Trimmed(line.substr(0, equals));
 }
 
-// Reads the file at `path` whole: false with *error when it exists but
+// Reads the file at `path` whole, never waiting on a FIFO or a device, and
+// through no link of another user's: false with *error when it exists but
 // cannot be read; an absent file is empty.
 bool ReadWholeFile(const std::string& path, std::string* text, std::string* error) {
-  text->clear();
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    if (errno == ENOENT || errno == ENOTDIR) return true;
-    *error = std::strerror(errno);
-    return false;
-  }
-  char buffer[4096];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text->size() <= kMostFileBytes) {
-    text->append(buffer, got);
-  }
-  const bool failed = std::ferror(file) != 0;  // a folder opens, but cannot be read
-  const int reason = errno;
-  std::fclose(file);
-  if (failed) {
-    *error = std::strerror(reason);
-    return false;
-  }
-  if (text->size() > kMostFileBytes) {
-    *error = "larger than 1 MiB";
-    return false;
-  }
-  return true;
+  if (ReadUserFile(path, kMostFileBytes, true, text, error)) return true;
+  if (error->rfind("larger than", 0) == 0) *error = "larger than 1 MiB";
+  return false;
 }
 
 }  // namespace
@@ -159,8 +139,13 @@ bool ParseSettingsFile(std::string_view text, std::vector<FileSetting>* settings
   for (const TextLine& text_line : SplitLines(text)) {
     ++number;
     const std::string_view line = Trimmed(text_line.body);
-    if (line.empty() || line.front() == '#') continue;
     const std::string where = "line " + std::to_string(number) + ": ";
+    // A value would end at it wherever it is handed on as a C string.
+    if (line.find('\0') != std::string_view::npos) {
+      *error = where + "holds a 0 byte";
+      return false;
+    }
+    if (line.empty() || line.front() == '#') continue;
     std::string_view name;
     if (SectionOf(line, &name)) {
       if (!SectionNameOk(name)) {
@@ -192,13 +177,15 @@ SettingValues ReadSettingsFile(std::string_view program) {
   const std::string path = SettingsFilePath();
   if (path.empty()) return values;
   std::string text, error;
-  if (!ReadWholeFile(path, &text, &error)) RefuseSetting(path + ": cannot be read: " + error);
+  const std::string quoted = QuotedValue(path);
+  if (!ReadWholeFile(path, &text, &error)) RefuseSetting(quoted + ": cannot be read: " + error);
   std::vector<FileSetting> lines;
-  if (!ParseSettingsFile(text, &lines, &error)) RefuseSetting(path + ": " + error);
+  if (!ParseSettingsFile(text, &lines, &error)) RefuseSetting(quoted + ": " + error);
   for (const FileSetting& line : lines) {
     Settings scratch;
     if (!FindSetting(line.name)->read(line.value, &scratch, &error)) {
-      RefuseSetting(path + ": line " + std::to_string(line.line) + ": " + line.name + ": " + error);
+      RefuseSetting(quoted + ": line " + std::to_string(line.line) + ": " + line.name + ": " +
+                    error);
     }
   }
   for (const bool own : {false, true}) {
@@ -233,7 +220,7 @@ std::string SetInSettingsText(std::string_view text, std::string_view program,
     }
   }
   std::vector<std::string> bodies(lines.size());
-  std::string added;  // lines for the end of the section
+  std::vector<std::string> added;  // lines for the end of the section
   for (const auto& setting : values) {
     const std::string& name = setting.first;
     const std::string& value = setting.second;
@@ -242,25 +229,32 @@ std::string SetInSettingsText(std::string_view text, std::string_view program,
     if (found != own.rend()) {
       bodies[*found] = name + "=" + value;
     } else {
-      added += name + "=" + value + "\n";
+      added.push_back(name + "=" + value);
     }
   }
+  // New lines end as the line before them does (LF after an unended one).
+  const auto EndAfter = [&lines](size_t i) {
+    return i < lines.size() && !lines[i].end.empty() ? lines[i].end : std::string_view("\n");
+  };
+  const auto Ended = [](const std::vector<std::string>& added_lines, std::string_view end) {
+    std::string text;
+    for (const std::string& line : added_lines) text += line + std::string(end);
+    return text;
+  };
   std::string out;
   for (size_t i = 0; i < lines.size(); ++i) {
     out += bodies[i].empty() ? std::string_view(lines[i].body) : bodies[i];
-    if (i == last_own && !added.empty()) {
-      out += lines[i].end.empty() ? std::string_view("\n") : lines[i].end;
-      out += added;
-    } else {
-      out += lines[i].end;
-    }
+    out += i == last_own && !added.empty() ? EndAfter(i) : lines[i].end;
+    if (i == last_own) out += Ended(added, EndAfter(i));
   }
   if (last_own == std::string_view::npos && !added.empty()) {
+    const std::string_view end = EndAfter(lines.size() - 1);
     if (!out.empty()) {
-      if (out.back() != '\n') out += '\n';
-      out += '\n';
+      if (lines.back().end.empty()) out += end;
+      out += end;
     }
-    out += "[" + std::string(program) + "]\n" + added;
+    added.insert(added.begin(), "[" + std::string(program) + "]");
+    out += Ended(added, end);
   }
   return out;
 }
@@ -275,49 +269,30 @@ bool SaveSettings(const SettingValues& values) {
   // start.
   const std::string& program = GetSettings().program;
   if (!SectionNameOk(program)) return Complain(QuotedValue(program) + " is not a section name");
-  std::string path = SettingsFilePath();
+  const std::string path = SettingsFilePath();
   if (path.empty()) return Complain("neither XDG_CONFIG_HOME nor HOME is an absolute path");
   std::string text, error;
-  if (!ReadWholeFile(path, &text, &error)) return Complain(path + ": " + error);
+  if (!ReadWholeFile(path, &text, &error)) return Complain(QuotedValue(path) + ": " + error);
   // A file that was made bad while the program ran is the user's: left alone.
   std::vector<FileSetting> lines;
-  if (!ParseSettingsFile(text, &lines, &error)) return Complain(path + ": " + error);
+  if (!ParseSettingsFile(text, &lines, &error)) return Complain(QuotedValue(path) + ": " + error);
   const std::string changed = SetInSettingsText(text, program, values);
   if (changed == text) return true;
-  // The folders, as far as they are missing; then the file behind a link,
-  // so that a linked settings file stays linked.
+  // The folders, as far as they are missing.
   for (size_t slash = path.find('/', 1); slash != std::string::npos;
        slash = path.find('/', slash + 1)) {
     const std::string folder = path.substr(0, slash);
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-      return Complain(folder + ": " + std::strerror(errno));
+      return Complain(QuotedValue(folder) + ": " + std::strerror(errno));
     }
   }
-  if (char* real = realpath(path.c_str(), nullptr)) {
-    path = real;
-    std::free(real);
+  // Mode and links as the file has them; no kill leaves more than a name
+  // of its own, removed by the next save, as are an older version's
+  // leftovers (pchost.conf.XXXXXX).
+  if (!ReplaceFile(path, changed, &error, "pchost.conf.")) {
+    return Complain(QuotedValue(path) + ": " + error);
   }
-  struct stat old {};
-  const bool existed = stat(path.c_str(), &old) == 0;
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return Complain(temporary + ": " + std::strerror(errno));
-  mode_t mask = umask(0);
-  umask(mask);
-  bool ok = fchmod(fd, existed ? (old.st_mode & 07777) : (0666 & ~mask)) == 0;
-  for (size_t done = 0; ok && done < changed.size();) {
-    const ssize_t wrote = write(fd, changed.data() + done, changed.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    ok = wrote > 0;
-    if (ok) done += static_cast<size_t>(wrote);
-  }
-  ok = ok && fsync(fd) == 0;
-  const int reason = errno;
-  ok = close(fd) == 0 && ok;
-  if (ok && rename(temporary.c_str(), path.c_str()) == 0) return true;
-  const std::string why = std::strerror(ok ? errno : reason);
-  unlink(temporary.c_str());
-  return Complain(path + ": " + why);
+  return true;
 }
 
 }  // namespace pc::detail

@@ -4,27 +4,28 @@
 // lines, attribute lines and the cursor.
 #include "pc/snapshot.h"
 
-#include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "pc/cp437.h"
 #include "pc/picture_png.h"
 #include "pc/power.h"
 #include "pc/settings.h"
 #include "pc/text_screen.h"
+#include "pc/user_files.h"
 #include "pc/video.h"
 
 namespace pc::detail {
 
 namespace {
 
-[[noreturn]] void CannotWrite(const std::string& path) {
-  const std::string message = "cannot write snapshot " + QuotedValue(path);
+// Through the links and onto the file a user's own files allow, whole or
+// not at all.
+void WriteFile(const std::string& path, std::string_view bytes) {
+  std::string error = "the picture cannot be encoded";
+  if (!bytes.empty() && ReplaceFile(path, bytes, &error)) return;
+  const std::string message = "cannot write snapshot " + QuotedValue(path) + ": " + error;
   Fatal(message.c_str(), kRefusedExitCode);
-}
-
-void WritePicture(const std::string& path, const Picture& picture) {
-  if (!WritePicturePng(path, picture)) CannotWrite(path);
 }
 
 void WriteText(const std::string& path) {
@@ -47,17 +48,27 @@ void WriteText(const std::string& path) {
   }
   text +=
       "cursor " + std::to_string(CursorColumn() + 1) + " " + std::to_string(CursorRow() + 1) + "\n";
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) CannotWrite(path);
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (std::fclose(file) != 0 || !written) CannotWrite(path);
+  WriteFile(path, text);
 }
 
 }  // namespace
 
+std::string SnapshotNameFault(std::string_view name) {
+  if (name.find('/') != std::string_view::npos || name.find("..") != std::string_view::npos) {
+    return "must not hold \"/\" or \"..\"";
+  }
+  // A file name ends at a 0 byte: the snapshot would land under another
+  // name. Other control bytes would end a message's line or drive the
+  // terminal of whoever lists the folder.
+  if (name.find('\0') != std::string_view::npos) return "must not hold a 0 byte";
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "must not hold a control byte";
+  }
+  return "";
+}
+
 void WriteSnapshot(const std::string& name) {
-  // A snapshot stays inside the prefix's folder.
-  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
+  if (name.empty() || !SnapshotNameFault(name).empty()) {
     const std::string message = "bad snapshot name " + QuotedValue(name);
     Fatal(message.c_str(), kRefusedExitCode);
   }
@@ -65,7 +76,7 @@ void WriteSnapshot(const std::string& name) {
   if (InTextMode()) {
     WriteText(stem + ".txt");
   } else {
-    WritePicture(stem + ".png", VisiblePicture());
+    WriteFile(stem + ".png", PicturePng(VisiblePicture()));
   }
   CallSnapshotHook(stem);
 }

@@ -5,6 +5,7 @@
 #include "viewer/gif.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,10 +41,20 @@ void WritePictureName() {
   pc::WriteString(text);
 }
 
+// Only a regular file is a picture: a FIFO would hold the open (and every
+// read) until someone wrote to it, and a device may act on being opened.
+int OpenPicture() {
+  const int fd = ::open(PictureName, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat info;
+  if (fd < 0 || (fstat(fd, &info) == 0 && S_ISREG(info.st_mode))) return fd;
+  ::close(fd);
+  return -1;
+}
+
 }  // namespace
 
 void ShowPicture() {
-  g_picture_file = ::open(PictureName, O_RDONLY);
+  g_picture_file = OpenPicture();
   if (g_picture_file < 0) {
     WritePictureName();
     ExplainedExit(kMissingPictureMessage);

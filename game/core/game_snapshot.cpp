@@ -4,12 +4,13 @@
 // 6-bit palette entries 44..254.
 #include "game/core/game_snapshot.h"
 
-#include <cstdio>
+#include <string>
 
 #include "game/core/game_state.h"
 #include "game/core/random.h"
 #include "game/core/screen_name.h"
 #include "game/scores/score_table.h"
+#include "pc/user_files.h"
 #include "pc/video.h"
 
 namespace vorblix::core {
@@ -117,10 +118,9 @@ std::string GameStateJson() {
 void WriteGameSnapshot(const std::string& path_stem) {
   const std::string text = GameStateJson();
   const std::string path = path_stem + ".state.json";
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return;  // a snapshot folder that cannot be written loses only the state
-  std::fwrite(text.data(), 1, text.size(), file);
-  std::fclose(file);
+  // A snapshot folder that cannot be written loses only the state.
+  std::string error;
+  pc::ReplaceFile(path, text, &error);
 }
 
 }  // namespace vorblix::core

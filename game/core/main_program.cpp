@@ -71,7 +71,8 @@ void WaitForAnyByte() {
 [[noreturn]] void SaveAndShowExitScreen() {
   std::string why;
   if (g_table_loaded && !scores::SaveHighScores(&why)) {
-    g_lost_table = "vorblix: the high scores were not saved in " + ScoreFileName + ": " + why;
+    g_lost_table =
+        "vorblix: the high scores were not saved in " + pc::QuotedText(ScoreFileName) + ": " + why;
     std::atexit(SayTableLost);
     textscreen::ShowExitScreen(1);
   }

@@ -43,18 +43,21 @@ struct ScorePlace {
 ScorePlace ChooseScorePlace(std::string_view program_path, const std::string& data_folder);
 
 // False (default table) when core::ScoreFileName cannot be opened for
-// reading and writing; entries the file does not hold whole stay default.
-// While it does not exist, the earlier version's table is read instead
-// (read-only), said once on standard error.
+// reading (a link of another user's is not followed, only a regular file is
+// read); entries the file does not hold whole stay default. While it does
+// not exist, the earlier version's table is read instead (read-only), said
+// once on standard error.
 bool LoadHighScores();
 // Writes the table into a new file beside the old one, durably, and renames
 // it over it, so that the old table stays whole until the new one is; where
 // no new file can be written (a full disk, a folder that takes none) a
 // writable file is rewritten in place. A link at the path is written
 // through only when it is the player's own or root's. The data folder is
-// made first (mode 0700) when the table stands there. True once the new
-// table is stored; false where nothing could be written, with *why the
-// reason (a system error's text).
+// made first (mode 0700) when the table stands there. Under a lock on the
+// table, where the file system gives one: where another game has saved
+// since this run read the file, this run's new entries join that game's
+// table. True once the new table is stored; false where nothing could be
+// written, with *why the reason.
 bool SaveHighScores(std::string* why = nullptr);
 void ScrambleName(uint8_t block[NameLength + 1]);
 // The file's bytes without the file: the table as a save writes it (fresh

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The table of the twelve best scores in memory: its default contents and
-// the rule by which a new score finds its place.
+// The table of the twelve best scores in memory: its default contents,
+// the rule by which a new score finds its place, and the entries this run
+// added, for a save to add to what another game stored meanwhile.
 #include "game/scores/score_table.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace vorblix::scores {
 
@@ -12,6 +15,8 @@ uint8_t HighNames[HighScoreCount][NameLength + 1];
 int32_t HighScores[HighScoreCount];
 
 namespace {
+
+std::vector<std::pair<std::string, int32_t>> g_new_entries;
 
 void StoreName(int i, std::string_view name) {
   const size_t length = std::min<size_t>(name.size(), NameLength);
@@ -39,6 +44,7 @@ bool ScoreQualifies(int32_t score) {
 }
 
 int16_t InsertHighScore(std::string_view name, int32_t score) {
+  g_new_entries.emplace_back(name, score);
   int16_t position = HighScoreCount - 1;
   // Strictly less: a score equal to earlier ones goes below all of them.
   while (position > 0 && HighScores[position - 1] < score) {
@@ -49,6 +55,19 @@ int16_t InsertHighScore(std::string_view name, int32_t score) {
   StoreName(position, name);
   HighScores[position] = score;
   return position;
+}
+
+void InsertNewEntriesAgain() {
+  std::vector<std::pair<std::string, int32_t>> entries;
+  entries.swap(g_new_entries);
+  for (const auto& [name, score] : entries) {
+    if (ScoreQualifies(score)) InsertHighScore(name, score);
+  }
+  g_new_entries = std::move(entries);
+}
+
+void ForgetNewEntries() {
+  g_new_entries.clear();
 }
 
 }  // namespace vorblix::scores

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The twelve best scores with their names, best first: the table in memory,
-// its default contents and the rule by which a new score finds its place.
+// its default contents, the rule by which a new score finds its place, and
+// the entries this run has added.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace vorblix::scores {
@@ -23,5 +25,11 @@ bool ScoreQualifies(int32_t score);
 // Makes room below every entry at least as good, stores the name (cut to 80
 // characters) and the score there, and returns that position (0..11).
 int16_t InsertHighScore(std::string_view name, int32_t score);
+
+// The entries InsertHighScore made since the last ForgetNewEntries, each
+// inserted again, in the order they came, into the table now in memory
+// (another game's, read from the file), where it still qualifies.
+void InsertNewEntriesAgain();
+void ForgetNewEntries();
 
 }  // namespace vorblix::scores

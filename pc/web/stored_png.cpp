@@ -6,7 +6,6 @@
 #include "pc/picture_png.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -64,8 +63,8 @@ std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw) {
 
 }  // namespace
 
-bool WritePicturePng(const std::string& path, const Picture& picture) {
-  if (picture.width <= 0 || picture.height <= 0) return false;
+std::string PicturePng(const Picture& picture) {
+  if (picture.width <= 0 || picture.height <= 0) return "";
   std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<uint8_t> header;
   Put32(header, static_cast<uint32_t>(picture.width));
@@ -85,10 +84,7 @@ bool WritePicturePng(const std::string& path, const Picture& picture) {
   }
   Chunk(file, "IDAT", StoredZlib(rows));
   Chunk(file, "IEND", {});
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr) return false;
-  const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-  return std::fclose(out) == 0 && written;
+  return std::string(file.begin(), file.end());
 }
 
 }  // namespace pc::detail

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/settings.h"
+#include "pc/user_files.h"
 
 namespace pc::window {
 namespace {
@@ -26,9 +27,12 @@ PacingLog g_log;
 void PacingLogOpen() {
   const std::string& path = detail::GetSettings().pacing_log;
   if (path.empty()) return;
-  g_log.file = std::fopen(path.c_str(), "w");
+  std::string error;
+  const int fd = ReplaceFileKeepOpen(path, "", &error);
+  g_log.file = fd >= 0 ? fdopen(fd, "w") : nullptr;
   if (g_log.file == nullptr) {
-    detail::RefuseSetting("PCHOST_PACING_LOG: cannot write " + detail::QuotedValue(path));
+    detail::RefuseSetting("PCHOST_PACING_LOG: cannot write " + detail::QuotedValue(path) + ": " +
+                          error);
   }
   g_log.times.reserve(1u << 16);
 }

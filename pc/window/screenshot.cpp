@@ -3,14 +3,11 @@
 // replaces an earlier picture, and no way for a failure to end the program.
 #include "pc/window/screenshot.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 
 #include "pc/picture_png.h"
 #include "pc/settings.h"
+#include "pc/user_files.h"
 #include "pc/video.h"
 
 namespace pc::window {
@@ -29,23 +26,19 @@ void SaveScreenshot() {
   std::tm when{};
   localtime_r(&now, &when);
   const std::string& prefix = detail::GetSettings().snapshot_prefix;
-  // The name is claimed by creating the file, so that two pictures of one
-  // second (or two programs) never write over each other.
-  for (int number = 1; number <= 100; ++number) {
-    const std::string path = ScreenshotName(prefix, when, number);
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      break;
-    }
-    close(fd);
-    if (detail::WritePicturePng(path, picture)) return;
-    unlink(path.c_str());
-    std::fprintf(stderr, "pc: cannot write screenshot \"%s\"\n", path.c_str());
-    return;
+  // The name is taken in the same step that gives the file its bytes, so
+  // that two pictures of one second (or two programs) never write over each
+  // other, and no link at the name is written through.
+  const std::string bytes = detail::PicturePng(picture);
+  std::string error = "the picture cannot be encoded";
+  std::string path = ScreenshotName(prefix, when, 1);
+  bool taken = !bytes.empty();
+  for (int number = 1; taken && number <= 100; ++number) {
+    path = ScreenshotName(prefix, when, number);
+    if (WriteNewFile(path, bytes, &error, &taken)) return;
   }
-  std::fprintf(stderr, "pc: cannot write screenshot \"%s\"\n",
-               ScreenshotName(prefix, when, 1).c_str());
+  std::fprintf(stderr, "pc: cannot write screenshot %s: %s\n", detail::QuotedValue(path).c_str(),
+               error.c_str());
 }
 
 }  // namespace pc::window

@@ -168,8 +168,8 @@ TEST_F(ScorePlace, TheTableOfAnEarlierVersionInTheCurrentFolderIsCarriedOverOnce
   WriteFile(old, stored);
   const RunResult first = Play(Game());
   EXPECT_EQ(first.exit_code, 0) << first.err;
-  EXPECT_EQ(first.err, "vorblix: the high scores of " + old + " are kept in " + Bin() +
-                           "/VORBLIX.HIS from now on\n");
+  EXPECT_EQ(first.err, "vorblix: the high scores of \"" + old + "\" are kept in \"" + Bin() +
+                           "/VORBLIX.HIS\" from now on\n");
   EXPECT_TRUE(LastScoreIsMinusOne(ReadFile(Bin() + "/VORBLIX.HIS")));
   EXPECT_EQ(ReadFile(old), stored) << "the old table is left as it was";
 
@@ -188,9 +188,9 @@ TEST_F(ScorePlace, ATableThatCannotBeSavedIsSaidWithItsPathAndReasonAfterTheExit
   chmod(Home().c_str(), 0755);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.out.find("This game is freeware!"), std::string::npos) << run.out;
-  EXPECT_EQ(run.err, "vorblix: the high scores were not saved in " + Home() +
-                         "/.local/share/vorblix/VORBLIX.HIS: " + Home() +
-                         "/.local: Permission denied\n");
+  EXPECT_EQ(run.err, "vorblix: the high scores were not saved in \"" + Home() +
+                         "/.local/share/vorblix/VORBLIX.HIS\": \"" + Home() +
+                         "/.local\": Permission denied\n");
   EXPECT_EQ(Entries(Home()), std::set<std::string>{});
 }
 
@@ -218,8 +218,8 @@ TEST_F(ScorePlace, ADataFolderThatIsNotThePlayersOwnTakesNoTable) {
     }
     const RunResult run = Play(Game(), {{"XDG_DATA_HOME", data}}, kNobody);
     EXPECT_EQ(run.exit_code, 1) << c.what;
-    EXPECT_EQ(run.err, "vorblix: the high scores were not saved in " + folder +
-                           "/VORBLIX.HIS: " + folder + " is " + c.what + "\n");
+    EXPECT_EQ(run.err, "vorblix: the high scores were not saved in \"" + folder +
+                           "/VORBLIX.HIS\": \"" + folder + "\" is " + c.what + "\n");
     EXPECT_EQ(Entries(target), std::set<std::string>{}) << c.what;
   }
 }

@@ -2,11 +2,14 @@
 // Every message and exit code of a KW run that ends in an error, compared as
 // the whole byte string the run writes to standard output.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/kw_run.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -99,6 +102,22 @@ TEST(KwMessages, MissingPictureWritesItsNameFirst) {
          .files = {{"my menu.gif", picture}, {"nothere", picture}, {"menu.pic.gif", picture}}});
     EXPECT_EQ(run.result.exit_code, 1) << c.name;
     EXPECT_EQ(run.result.out, c.name + kMissing + kTail) << c.name;
+  }
+}
+
+// What is no regular file is a picture that cannot be opened: a FIFO is
+// never waited on, a folder or a device never read.
+TEST(KwMessages, APictureThatIsNoRegularFileIsMissing) {
+  const support::TempFolder folder("kw_fifo");
+  ASSERT_FALSE(folder.dir.empty());
+  ASSERT_EQ(mkfifo((folder.dir + "/pipe.gif").c_str(), 0600), 0);
+  std::filesystem::create_directory(folder.dir + "/folder.gif");
+  std::filesystem::create_symlink("/dev/zero", folder.dir + "/device.gif");
+  for (const char* name : {"/pipe.gif", "/folder.gif", "/device.gif"}) {
+    const std::string path = folder.dir + name;
+    const auto run = RunKw({.args = {path}, .keys = "@5 tap Space\n"});
+    EXPECT_EQ(run.result.exit_code, 1) << name;
+    EXPECT_EQ(run.result.out, path + kMissing + kTail) << name;
   }
 }
 

@@ -50,8 +50,8 @@ TEST(RecordingDeathTest, APlaceThatCannotTakeItSafelyIsRefusedBeforeTheStart) {
     const char* reason;
   };
   std::vector<Case> cases = {
-      {dir + "folder", "Is a directory"},
-      {dir + "fifo", "No such device or address"},  // no reader: refused, never waited for
+      {dir + "folder", "not a regular file"},
+      {dir + "fifo", "not a regular file"},  // refused, never waited for
       {dir + "missing/game.keys", "No such file or directory"},
   };
   // A link someone else planted in a shared folder.

@@ -5,10 +5,14 @@
 // a byte of what the user wrote.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string_view>
 
 #include "pc/settings.h"
 #include "pc/settings_file.h"
@@ -23,7 +27,7 @@ using Values = std::vector<std::pair<std::string, std::string>>;
 
 TEST(SettingsFile, LinesItTakesAndRefuses) {
   struct Case {
-    const char* text;
+    std::string_view text;
     const char* error;               // "" when the text is good
     std::vector<std::string> lines;  // "LINE SECTION NAME=VALUE" of each setting
   };
@@ -53,6 +57,12 @@ TEST(SettingsFile, LinesItTakesAndRefuses) {
       {"=30\n", "^line 1: \"\" cannot be set here", {}},
       // Control bytes are shown, not sent to the terminal.
       {"PCHOST_\x1b[2J=1\n", "^line 1: \"PCHOST_\\\\x1B\\[2J\" cannot be set here", {}},
+      // Lines end with LF, CRLF or a bare CR, mixed too.
+      {"[KW]\rPCHOST_SCALE=2\r# note\rPCHOST_VOLUME=5\r\n\rPCHOST_FULLSCREEN=1\n",
+       "",
+       {"2 KW PCHOST_SCALE=2", "4 KW PCHOST_VOLUME=5", "6 KW PCHOST_FULLSCREEN=1"}},
+      // A value does not end at a 0 byte: the line is refused.
+      {std::string_view("PCHOST_VOLUME=5\0x\n", 18), "^line 1: holds a 0 byte$", {}},
   };
   for (const Case& c : cases) {
     std::vector<FileSetting> settings;
@@ -106,6 +116,13 @@ TEST(SettingsFile, ChoicesAreWrittenIntoTheProgramsSectionOnly) {
        "[KW]\nPCHOST_VOLUME=10\nPCHOST_SCALE=2\n"},
       {"[KW]\n", {{"PCHOST_SCALE", "2"}}, "[KW]\nPCHOST_SCALE=2\n"},
       {"[KW]\nPCHOST_SCALE=2\n", {{"PCHOST_SCALE", "2"}}, "[KW]\nPCHOST_SCALE=2\n"},
+      // A bare CR ends a line as LF does, and new lines end as the line
+      // before them: never after the CR on the same line, nor in a comment.
+      {"[KW]\r", {{"PCHOST_FULLSCREEN", "1"}}, "[KW]\rPCHOST_FULLSCREEN=1\r"},
+      {"[KW]\r# note\r", {{"PCHOST_SCALE", "2"}}, "[KW]\r# note\rPCHOST_SCALE=2\r"},
+      {"[KW]\rPCHOST_SCALE=3\r\n", {{"PCHOST_SCALE", "2"}}, "[KW]\rPCHOST_SCALE=2\r\n"},
+      {"PCHOST_VOLUME=30\r", {{"PCHOST_SCALE", "2"}}, "PCHOST_VOLUME=30\r\r[KW]\rPCHOST_SCALE=2\r"},
+      {"# mine\r\n", {{"PCHOST_SCALE", "2"}}, "# mine\r\n\r\n[KW]\r\nPCHOST_SCALE=2\r\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(pc::detail::SetInSettingsText(c.text, "KW", c.values), c.want) << c.text;
@@ -183,7 +200,7 @@ TEST(SettingsFileDeathTest, ABadLineIsRefusedNamingTheFileAndTheLine) {
           pc_test::SetEnv("PCHOST_SCALE", "2");
           ReportSettings("", "KW");
         },
-        testing::ExitedWithCode(125), std::string("^/.*/vorblix/pchost\\.conf: ") + c.message)
+        testing::ExitedWithCode(125), std::string("^\"/.*/vorblix/pchost\\.conf\": ") + c.message)
         << c.text;
   }
   EXPECT_EXIT(
@@ -193,7 +210,8 @@ TEST(SettingsFileDeathTest, ABadLineIsRefusedNamingTheFileAndTheLine) {
         pc_test::SetEnv("XDG_CONFIG_HOME", config);
         ReportSettings("window", "KW");
       },
-      testing::ExitedWithCode(125), "^/.*/vorblix/pchost\\.conf: cannot be read: .*\n$")
+      testing::ExitedWithCode(125),
+      "^\"/.*/vorblix/pchost\\.conf\": cannot be read: not a regular file\n$")
       << "a folder in the file's place";
 }
 
@@ -271,7 +289,7 @@ TEST_F(SettingsSave, LeavesABadFileABadSectionAndAnUnwritablePlaceAlone) {
   EXPECT_FALSE(pc::detail::SaveSettings({{"PCHOST_SCALE", "2"}}));
   EXPECT_TRUE(testing::internal::RE::PartialMatch(
       testing::internal::GetCapturedStderr(),
-      "^pc: the window's settings were not saved: .*pchost.conf: line 1: .*\n$"));
+      "^pc: the window's settings were not saved: .*pchost.conf\": line 1: .*\n$"));
   EXPECT_EQ(support::ReadFile(File()), "volume 20\n");
 
   // A title that is no section name.
@@ -291,6 +309,89 @@ TEST_F(SettingsSave, LeavesABadFileABadSectionAndAnUnwritablePlaceAlone) {
   EXPECT_FALSE(pc::detail::SaveSettings({{"PCHOST_SCALE", "2"}}));
   EXPECT_TRUE(testing::internal::RE::PartialMatch(testing::internal::GetCapturedStderr(),
                                                   "^pc: the window's settings were not saved: "));
+}
+
+// A settings file without write permission is the user's word: not
+// rewritten, not even by root, with one line saying so.
+TEST_F(SettingsSave, LeavesAReadOnlyFileAloneWithOneLine) {
+  std::filesystem::create_directories(config_ + "/vorblix");
+  std::ofstream(File(), std::ios::binary) << "[VORBLIX]\nPCHOST_SCALE=3\n";
+  chmod(File().c_str(), 0444);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(pc::detail::SaveSettings({{"PCHOST_SCALE", "2"}}));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "pc: the window's settings were not saved: \"" + File() + "\": read-only\n");
+  EXPECT_EQ(support::ReadFile(File()), "[VORBLIX]\nPCHOST_SCALE=3\n");
+  EXPECT_EQ(support::Entries(config_ + "/vorblix"), std::set<std::string>{"pchost.conf"});
+}
+
+// What a kill during an earlier write-back left beside the file goes with
+// the next one: an older version's pchost.conf.XXXXXX a minute old, and the
+// hidden name of a writer that is gone.
+TEST_F(SettingsSave, RemovesWhatKilledWriteBacksLeft) {
+  std::filesystem::create_directories(config_ + "/vorblix");
+  const std::string folder = config_ + "/vorblix/";
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  char host[65] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  const std::string hidden = ".pchost.conf.save-" + std::to_string(gone) + "@" + host;
+  const timeval long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+  for (const std::string name : {"pchost.conf.aB3dE9", "pchost.conf.Zz0000", hidden.c_str()}) {
+    std::ofstream(folder + name) << "[VORBLIX]\n";
+    if (name != hidden) utimes((folder + name).c_str(), long_ago);
+  }
+  ASSERT_TRUE(pc::detail::SaveSettings({{"PCHOST_SCALE", "2"}}));
+  EXPECT_EQ(support::Entries(config_ + "/vorblix"), std::set<std::string>{"pchost.conf"});
+}
+
+// A FIFO, or someone else's link, in the settings file's place: the start
+// is refused at once with one line, the path shown as the settings show a
+// user's bytes, and the write-back leaves it alone.
+TEST(SettingsFileDeathTest, AFifoOrSomeoneElsesLinkIsRefusedWithoutWaiting) {
+  // An escape and a newline in the folder's name stay on the one line.
+  const std::string config = pc_test::TempDir() + "odd\x1B[2J\nname";
+  std::filesystem::create_directories(config + "/vorblix");
+  const std::string file = config + "/vorblix/pchost.conf";
+  const std::string shown = pc::detail::QuotedValue(file);
+  ASSERT_EQ(shown.find('\n'), std::string::npos);
+  ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+  std::string pattern;
+  for (const char c : shown + ": cannot be read: not a regular file\n") {
+    if (std::string_view("\\[]().*+?^$|{}").find(c) != std::string_view::npos) pattern += '\\';
+    pattern += c;
+  }
+  EXPECT_EXIT(
+      {
+        pc_test::SetEnv("XDG_CONFIG_HOME", config);
+        ReportSettings("window", "KW");
+      },
+      testing::ExitedWithCode(125), "^" + pattern + "$");
+  if (geteuid() != 0) return;
+  const char* before = getenv("XDG_CONFIG_HOME");
+  const std::string config_before = before != nullptr ? before : "";
+  std::filesystem::remove(file);
+  const std::string notes = config + "/notes";
+  std::ofstream(notes) << "my notes\n";
+  ASSERT_EQ(symlink(notes.c_str(), file.c_str()), 0);
+  ASSERT_EQ(lchown(file.c_str(), 4242, 4242), 0);
+  EXPECT_EXIT(
+      {
+        pc_test::SetEnv("XDG_CONFIG_HOME", config);
+        ReportSettings("window", "KW");
+      },
+      testing::ExitedWithCode(125), "cannot be read: a link of another user's\n$");
+  pc_test::SetEnv("XDG_CONFIG_HOME", config);
+  pc_test::SetEnv("PCHOST_VIDEO", "headless");
+  pc::detail::ReadSettings("VORBLIX", pc::detail::VideoChoices());
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(pc::detail::SaveSettings({{"PCHOST_SCALE", "2"}}));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("a link of another user's\n"),
+            std::string::npos);
+  EXPECT_EQ(support::ReadFile(notes), "my notes\n");
+  pc_test::SetEnv("PCHOST_VIDEO", "");
+  pc_test::SetEnv("XDG_CONFIG_HOME", config_before);
 }
 
 }  // namespace

@@ -115,6 +115,11 @@ TEST(SettingsDeathTest, BadSettingIsRefusedWithOneLineAndCode125) {
       {"PCHOST_FOCUS_PAUSE", "no", "^PCHOST_FOCUS_PAUSE: \"no\" is not 0 or 1\n$"},
       {"PCHOST_SNAPSHOT_EXIT", "../end",
        "^PCHOST_SNAPSHOT_EXIT: \"../end\" is not a snapshot name"},
+      // A control byte would end the message's line, and the file's name.
+      {"PCHOST_SNAPSHOT_EXIT", "end\nnext",
+       "^PCHOST_SNAPSHOT_EXIT: \"end\\\\x0Anext\" is not a snapshot name \\(it must not hold a "
+       "control byte\\)\n$"},
+      {"PCHOST_SNAPSHOT_EXIT", "\x1B[2Jend", "^PCHOST_SNAPSHOT_EXIT: \"\\\\x1B\\[2Jend\" is not"},
       {"PCHOST_RECORD", "game.keys", "^PCHOST_RECORD: only the window records\n$"},
       {"PCHOST_PLAY", "game.keys",
        "^PCHOST_PLAY: only the window plays; headless, give it as PCHOST_KEYS\n$"},

@@ -134,7 +134,7 @@ TEST(SnapshotDeathTest, SnapshotThatCannotBeWrittenEndsWithCode125) {
         pc::detail::WriteSnapshot("a");
       },
       testing::ExitedWithCode(125),
-      "^pc: cannot write snapshot \"/nonexistent-folder/x-a.txt\"\n$");
+      "^pc: cannot write snapshot \"/nonexistent-folder/x-a.txt\": No such file or directory\n$");
 }
 
 TEST(SnapshotDeathTest, NameThatLeavesThePrefixFolderIsRefused) {

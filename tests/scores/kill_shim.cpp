@@ -10,8 +10,16 @@
 //   KILL_SHIM_SIGNAL=S     that signal (default 9, SIGKILL)
 //   KILL_SHIM_REPEAT=R     raised R times (default 1): 2 is a second SIGTERM
 //   KILL_SHIM_NO_TMPFILE=1 an open with O_TMPFILE fails with EOPNOTSUPP
+//   KILL_SHIM_NO_NEW_FILES=1 so does every open that would make a new file
+//                          (O_TMPFILE, O_CREAT | O_EXCL): a folder that takes
+//                          none, where a save rewrites the table in place
+//   KILL_SHIM_NO_LOCKS=1   flock fails with ENOLCK: a file system without locks
+//   KILL_SHIM_SPLIT=N      the system splits writes to files: a write of more
+//                          than N bytes writes N, and the next one to the
+//                          same descriptor is interrupted (EINTR) first
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -69,11 +77,29 @@ void StepFd(const char* name, int fd, size_t count) {
 }
 
 bool RefuseTmpfile(int flags) {
-  if ((flags & O_TMPFILE) != O_TMPFILE || std::getenv("KILL_SHIM_NO_TMPFILE") == nullptr) {
-    return false;
+  const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
+  const bool fresh = unnamed || (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL);
+  const bool refused = (unnamed && std::getenv("KILL_SHIM_NO_TMPFILE") != nullptr) ||
+                       (fresh && std::getenv("KILL_SHIM_NO_NEW_FILES") != nullptr);
+  if (refused) errno = EOPNOTSUPP;
+  return refused;
+}
+
+// The descriptor whose next write is interrupted (KILL_SHIM_SPLIT).
+std::atomic<int> g_interrupt_next{-1};
+
+// The count a split write passes on, or -1 for an interrupted one. Only
+// files (not the standard descriptors, not the log) are split.
+ssize_t SplitCount(int fd, size_t count) {
+  const long most = EnvNumber("KILL_SHIM_SPLIT", 0);
+  if (most <= 0 || fd <= 2) return static_cast<ssize_t>(count);
+  if (g_interrupt_next.exchange(-1) == fd) {
+    errno = EINTR;
+    return -1;
   }
-  errno = EOPNOTSUPP;
-  return true;
+  if (count <= static_cast<size_t>(most)) return static_cast<ssize_t>(count);
+  g_interrupt_next = fd;
+  return most;
 }
 
 mode_t ModeArgument(int flags, va_list args) {
@@ -114,18 +140,32 @@ int openat64(int dir, const char* path, int flags, ...) __attribute__((alias("op
 
 ssize_t write(int fd, const void* data, size_t count) {
   StepFd("write", fd, count);
+  const ssize_t passed = SplitCount(fd, count);
+  if (passed < 0) return -1;
   static auto real = Real<ssize_t (*)(int, const void*, size_t)>("write");
-  return real(fd, data, count);
+  return real(fd, data, static_cast<size_t>(passed));
 }
 
 ssize_t pwrite(int fd, const void* data, size_t count, off_t offset) {
   StepFd("write", fd, count);
+  const ssize_t passed = SplitCount(fd, count);
+  if (passed < 0) return -1;
   static auto real = Real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
-  return real(fd, data, count, offset);
+  return real(fd, data, static_cast<size_t>(passed), offset);
 }
 
 ssize_t pwrite64(int fd, const void* data, size_t count, off_t offset)
     __attribute__((alias("pwrite")));
+
+int flock(int fd, int operation) {
+  StepFd("flock", fd, static_cast<size_t>(operation));
+  if (std::getenv("KILL_SHIM_NO_LOCKS") != nullptr) {
+    errno = ENOLCK;
+    return -1;
+  }
+  static auto real = Real<int (*)(int, int)>("flock");
+  return real(fd, operation);
+}
 
 int fsync(int fd) {
   StepFd("fsync", fd, 0);

@@ -5,8 +5,10 @@
 // a few hundred runs, it leaves the table whole, the old one or the new one,
 // and nothing else in the folder but, for a kill between naming the new
 // table and renaming it, one name of the killed writer's own that the next
-// save removes. Started from a shared folder with someone else's link in the
-// table's place, it leaves the linked file alone.
+// save removes. With its writes split and interrupted it stores the whole
+// table; two games ending together keep both their entries. Started from a
+// shared folder with someone else's link in the table's place or at a
+// snapshot's name, it leaves the linked file alone.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -291,6 +293,79 @@ TEST_F(SaveKill, AtRandomInstantsOfManyRunsTheTableIsOldOrNew) {
   EXPECT_EQ(Entries(dir_), kOnlyTheTable);
 }
 
+// Two games on one table, ending together: each save takes the table as the
+// other left it, so both new entries stay, every time. The second game is
+// the first with another name typed; both names have seven letters.
+TEST_F(SaveKill, TwoGamesEndingTogetherKeepBothEntries) {
+  std::string other_keys = GameKeys();
+  const size_t typed = other_keys.find("type Ann Lee");
+  ASSERT_NE(typed, std::string::npos);
+  other_keys.replace(typed, 12, "type Bob Roe");
+  WriteFile(side_ + "/other.keys", other_keys);
+  // The scrambled name block is a fixed mask over the plain one: the first
+  // game's entry at the top of new_table_ gives its first eight bytes.
+  const std::string plain_first = std::string("\x07") + "Ann Lee";
+  std::string mask(8, '\0');
+  for (size_t p = 0; p < 8; ++p) mask[p] = static_cast<char>(new_table_[p] ^ plain_first[p]);
+  const std::string score = new_table_.substr(81, 4);
+  auto holds = [&](const std::string& table, const std::string& name) {
+    const std::string plain = std::string(1, static_cast<char>(name.size())) + name;
+    for (size_t at = 0; at + 85 <= table.size(); at += 85) {
+      bool same = table.substr(at + 81, 4) == score;
+      for (size_t p = 0; p < 8 && same; ++p) same = (table[at + p] ^ mask[p]) == plain[p];
+      if (same) return true;
+    }
+    return false;
+  };
+  const support::Environment other_env = GameSettings(side_ + "/other.keys", side_ + "/snap-");
+  int both_kept = 0;
+  for (int pair = 0; pair < 20; ++pair) {
+    ResetTable();
+    const pid_t first = StartGame(dir_ + "/VORBLIX.EXE", dir_, GameEnv());
+    const pid_t second = StartGame(dir_ + "/VORBLIX.EXE", dir_, other_env);
+    EXPECT_EQ(support::WaitExit(first, 60000), 0) << "pair " << pair;
+    EXPECT_EQ(support::WaitExit(second, 60000), 0) << "pair " << pair;
+    const std::string table = ReadFile(table_);
+    ASSERT_EQ(table.size(), 1020u) << "pair " << pair;
+    const bool ann = holds(table, "Ann Lee"), bob = holds(table, "Bob Roe");
+    EXPECT_TRUE(ann && bob) << "pair " << pair << ": Ann Lee " << ann << ", Bob Roe " << bob;
+    both_kept += ann && bob;
+    EXPECT_EQ(Entries(dir_), kOnlyTheTable) << "pair " << pair;
+  }
+  std::cout << both_kept << " of 20 pairs kept both entries\n";
+}
+
+// On a file system without locks a save goes on as it would alone.
+TEST_F(SaveKill, WithoutLocksTheTableIsStillSaved) {
+  const std::vector<std::string> calls = CallLog({});
+  EXPECT_NE(std::find_if(calls.begin(), calls.end(),
+                         [](const std::string& call) { return call.rfind("flock ", 0) == 0; }),
+            calls.end())
+      << "the save takes a lock";
+  ResetTable();
+  EXPECT_EQ(Run({{"KILL_SHIM_NO_LOCKS", "1"}}).exit_code, 0);
+  EXPECT_EQ(ReadFile(table_), new_table_);
+  EXPECT_EQ(Entries(dir_), kOnlyTheTable);
+}
+
+// The system splits every write to a file and interrupts the next one
+// (EINTR): the save still stores the whole table, beside the old one or, in
+// a folder that takes no new file, in its place.
+TEST_F(SaveKill, SplitAndInterruptedWritesStillStoreTheWholeTable) {
+  const Mode in_place = {"in place", {{"KILL_SHIM_NO_NEW_FILES", "1"}}, false};
+  for (const Mode& mode : {kModes[0], kModes[1], in_place}) {
+    for (const char* split : {"1", "300", "510", "1019"}) {
+      const std::string what = std::string(mode.name) + ", writes of at most " + split;
+      ResetTable();
+      auto env = mode.env;
+      env.emplace_back("KILL_SHIM_SPLIT", split);
+      EXPECT_EQ(Run(env).exit_code, 0) << what;
+      EXPECT_EQ(ReadFile(table_), new_table_) << what;
+      EXPECT_EQ(Entries(dir_), kOnlyTheTable) << what;
+    }
+  }
+}
+
 // The game in a shared folder (mode 1777) in which someone else has put a
 // link to a file of the player's in the table's place: the file is left
 // alone, and the game ends saying that the table was not saved (exit code
@@ -332,13 +407,69 @@ TEST(SharedFolder, SomeoneElsesLinkInTheTablesPlaceIsNotWrittenThrough) {
     waitpid(StartGame(game, dir + "/shared", env, kPlayer, err), &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (c.written ? 0 : 1)) << c.whose;
     EXPECT_EQ(ReadFile(err), c.written ? ""
-                                       : "vorblix: the high scores were not saved in " + link +
-                                             ": a link of another user's, or no plain file\n")
+                                       : "vorblix: the high scores were not saved in \"" + link +
+                                             "\": a link of another user's\n")
         << c.whose;
     EXPECT_EQ(ReadFile(notes).size(), c.written ? 1020u : 9u) << c.whose;
     EXPECT_EQ(fs::read_symlink(link), notes) << c.whose;
     EXPECT_EQ(Entries(dir + "/shared"), (std::set<std::string>{"VORBLIX.HIS", "vorblix"}))
         << c.whose;
+  }
+}
+
+// The same shared folder as the snapshots' prefix: someone else's link at a
+// snapshot's name (the picture, or the state beside it) is not written
+// through; the picture's refusal ends the run with one line, the state's
+// loses only the state. The player's own link is written through.
+TEST(SharedFolder, SomeoneElsesLinkAtASnapshotsNameIsNotWrittenThrough) {
+  if (geteuid() != 0) GTEST_SKIP() << "playing as another user needs root";
+  constexpr uid_t kPlayer = 65534, kOther = 4242;
+  const support::TempFolder folder("shared", "/tmp");
+  const std::string& dir = folder.dir;
+  ASSERT_FALSE(dir.empty());
+  chmod(dir.c_str(), 0755);
+  for (const char* sub : {"/bin", "/shared", "/home"}) fs::create_directory(dir + sub);
+  chmod((dir + "/shared").c_str(), 01777);
+  ASSERT_EQ(chown((dir + "/home").c_str(), kPlayer, kPlayer), 0);
+  support::CopyProgram(VORBLIX, dir + "/bin/vorblix");
+  // The run ends where its script does (exit code 124), after the snapshot.
+  WriteFile(dir + "/board.keys", "@20 snap board\n");
+  chmod((dir + "/board.keys").c_str(), 0644);
+  const std::string notes = dir + "/home/notes";
+  const support::Environment env = GameSettings(dir + "/board.keys", dir + "/shared/snap-");
+
+  constexpr char kExhausted[] = "headless: key script exhausted\n";
+  struct Case {
+    const char* what;
+    const char* link;  // in the shared folder
+    uid_t owner;
+    int exit_code;
+    const char* said;  // on standard error
+    bool written;
+  };
+  const Case cases[] = {
+      {"someone else's link at the picture", "snap-board.png", kOther, 125,
+       "pc: cannot write snapshot \"/shared/snap-board.png\": a link of another user's\n", false},
+      {"someone else's link at the state", "snap-board.state.json", kOther, 124, kExhausted, false},
+      {"the player's own link at the picture", "snap-board.png", kPlayer, 124, kExhausted, true},
+  };
+  for (const Case& c : cases) {
+    for (const auto& entry : fs::directory_iterator(dir + "/shared")) fs::remove(entry.path());
+    WriteFile(notes, "my notes\n");
+    ASSERT_EQ(chown(notes.c_str(), kPlayer, kPlayer), 0);
+    const std::string link = dir + "/shared/" + c.link;
+    fs::create_symlink(notes, link);
+    ASSERT_EQ(lchown(link.c_str(), c.owner, c.owner), 0);
+    const std::string err = dir + "/err.txt";
+    int status = 0;
+    waitpid(StartGame(dir + "/bin/vorblix", dir + "/shared", env, kPlayer, err), &status, 0);
+    EXPECT_EQ(support::ExitCode(status), c.exit_code) << c.what;
+    std::string said = ReadFile(err);
+    const size_t at = said.find(dir);
+    if (at != std::string::npos) said.erase(at, dir.size());
+    EXPECT_EQ(said, c.said) << c.what;
+    EXPECT_EQ(ReadFile(notes) == "my notes\n", !c.written) << c.what;
+    EXPECT_TRUE(fs::is_symlink(link)) << c.what << ": the link stays";
   }
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,9 @@ TEST(StoredPng, ReadsBackAsWritten) {
     for (int i = 0; i < 256 * 3; ++i) palette[i] = static_cast<uint8_t>((i * 5) % 64);
     const pc::detail::Picture picture{pixels.data(), size.width, size.height, palette};
     const std::string path = TempPath();
-    ASSERT_TRUE(pc::detail::WritePicturePng(path, picture));
+    const std::string bytes = pc::detail::PicturePng(picture);
+    ASSERT_FALSE(bytes.empty());
+    std::ofstream(path, std::ios::binary) << bytes;
     Read read;
     ASSERT_TRUE(ReadIndexed(path, &read)) << size.width << " x " << size.height;
     std::remove(path.c_str());
@@ -71,11 +74,10 @@ TEST(StoredPng, ReadsBackAsWritten) {
   }
 }
 
-TEST(StoredPng, FailsWhereTheFileCannotBeMade) {
-  uint8_t pixel = 0;
+TEST(StoredPng, AnEmptyPictureGivesNoFile) {
   uint8_t palette[256 * 3] = {};
-  const pc::detail::Picture picture{&pixel, 1, 1, palette};
-  EXPECT_FALSE(pc::detail::WritePicturePng("/no-such-folder/x.png", picture));
+  const pc::detail::Picture picture{nullptr, 0, 0, palette};
+  EXPECT_EQ(pc::detail::PicturePng(picture), "");
 }
 
 }  // namespace

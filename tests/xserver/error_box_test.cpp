@@ -20,8 +20,8 @@ TEST_F(GameFolderTest, ABadSettingsLineIsShownInAMessageBox) {
   std::filesystem::create_directories(folder.dir + "/config/vorblix");
   support::WriteFile(folder.dir + "/config/vorblix/pchost.conf", "PCHOST_SCALE=banana\n");
   const std::string line =
-      folder.dir +
-      "/config/vorblix/pchost.conf: line 1: PCHOST_SCALE: \"banana\" is not a scale 1..16\n";
+      "\"" + folder.dir +
+      "/config/vorblix/pchost.conf\": line 1: PCHOST_SCALE: \"banana\" is not a scale 1..16\n";
   bool boxed = false;
   std::string said;
   EXPECT_EQ(RunThroughMessageBox(folder.dir, {folder.dir + "/VORBLIX.EXE"},

@@ -52,7 +52,8 @@ TEST_F(PacingLog, AFileThatCannotBeWrittenIsRefused) {
                                         "VORBLIX.EXE", &boxed, &err);
   EXPECT_EQ(code, 125);
   EXPECT_TRUE(boxed);
-  EXPECT_EQ(err, "PCHOST_PACING_LOG: cannot write \"" + folder.dir + "/none/pacing.log\"\n");
+  EXPECT_EQ(err, "PCHOST_PACING_LOG: cannot write \"" + folder.dir +
+                     "/none/pacing.log\": No such file or directory\n");
 }
 
 }  // namespace

@@ -283,19 +283,27 @@ TEST_F(ScoreFile, LengthByteAbove80KeepsTheFirst80Characters) {
   EXPECT_EQ(HighNames[3][5], 0);  // the filler after the name is not kept
 }
 
-TEST_F(ScoreFile, ReadOnlyFileGivesTheDefaultTableAndIsLeftAsItWas) {
+// A table the player may not write (0444, or someone else's 0644) is shown
+// as it is and left as it is, by root's game too where it is 0444.
+TEST_F(ScoreFile, ReadOnlyFileIsShownAndLeftAsItWas) {
   const Bytes stored = TableFile({Entry("KEPT", 5000)});
-  WriteBytes(file_, stored);
-  chmod(file_.c_str(), 0444);
-  EXPECT_TRUE(AsUnprivileged([] {
+  const auto shown_and_kept = [] {
     InsertHighScore("NEW", 1);
     const bool loaded = LoadHighScores();
-    const bool defaults = HighName(0) == "Empty" && HighScores[0] == 0;
+    const bool shown = HighName(0) == "KEPT" && HighScores[0] == 5000;
     InsertHighScore("NEW", 1);
-    return !loaded && defaults && !SaveHighScores();
-  }));
-  EXPECT_EQ(ReadBytes(file_), stored);
-  EXPECT_EQ(FilesInFolder(), std::set<std::string>{"VORBLIX.HIS"});
+    return loaded && shown && !SaveHighScores();
+  };
+  for (const mode_t mode : {0444, 0644}) {
+    WriteBytes(file_, stored);
+    chmod(file_.c_str(), mode);
+    EXPECT_TRUE(AsUnprivileged(shown_and_kept)) << std::oct << mode;
+    if (mode == 0444) {
+      EXPECT_TRUE(shown_and_kept()) << "as this process";
+    }
+    EXPECT_EQ(ReadBytes(file_), stored) << std::oct << mode;
+    EXPECT_EQ(FilesInFolder(), std::set<std::string>{"VORBLIX.HIS"}) << std::oct << mode;
+  }
 }
 
 TEST_F(ScoreFile, ReadOnlyFolderTakesNoNewFile) {
@@ -410,7 +418,7 @@ TEST_F(ScoreFile, SaveWritesThroughNoLinkButThePlayersOwnOrRoots) {
 
     const bool expect_saved = c.written_at != nullptr;
     EXPECT_TRUE(AsUnprivileged([expect_saved] {
-      InsertHighScore("PLAYER", 5);
+      InsertHighScore("PLAYER", 500);
       return SaveHighScores() == expect_saved;
     })) << c.what;
     EXPECT_EQ(fs::read_symlink(file_), c.points_at) << c.what << ": the link stays";
@@ -429,14 +437,19 @@ TEST_F(ScoreFile, SaveWritesThroughNoLinkButThePlayersOwnOrRoots) {
   }
 }
 
-TEST_F(ScoreFile, LoadReadsThroughAnyLink) {
+// A load follows the links a save would write through and no other: through
+// someone else's link the game would show a file of the player's (or a
+// device) as its table.
+TEST_F(ScoreFile, LoadReadsThroughTheLinksASaveWritesThrough) {
   if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
   WriteBytes(dir_ + "/notes", TableFile({Entry("NOTES", 99)}));
   fs::create_symlink("notes", file_);
-  ASSERT_EQ(lchown(file_.c_str(), 4242, 4242), 0);
-  ASSERT_TRUE(LoadHighScores());
-  EXPECT_EQ(HighName(0), "NOTES");
-  EXPECT_EQ(HighScores[0], 99);
+  for (const uid_t owner : {4242u, 0u}) {
+    ASSERT_EQ(lchown(file_.c_str(), owner, owner), 0);
+    const bool followed = owner == 0;
+    EXPECT_EQ(LoadHighScores(), followed) << "owner " << owner;
+    EXPECT_EQ(HighName(0), followed ? "NOTES" : "Empty") << "owner " << owner;
+  }
 }
 
 // What interrupted saves left beside the table: a new table that never got
