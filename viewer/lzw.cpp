@@ -260,12 +260,14 @@ uint64_t Load64LittleEndian(const uint8_t* bytes) {
                                             unsigned old_code, uint8_t pixel, uint64_t& chunk,
                                             uint64_t& meta) {
   meta = old_meta + 1;
-  const unsigned in_chunk = LengthLess1(meta) % 8;  // pixels before it in its chunk
-  if (in_chunk != 0) [[likely]] {
+  // 8 times the pixels before it in its chunk: the shift that puts it in
+  // place (shifts take their count modulo 64, so the mask costs nothing).
+  const unsigned shift = 8 * static_cast<unsigned>(meta) & 63;
+  if (shift != 0) [[likely]] {
     if constexpr (std::endian::native == std::endian::little) {
-      chunk = old_chunk | uint64_t{pixel} << (8 * in_chunk);
+      chunk = old_chunk | uint64_t{pixel} << shift;
     } else {
-      chunk = old_chunk | ChunkOf(pixel) >> (8 * in_chunk);
+      chunk = old_chunk | ChunkOf(pixel) >> shift;
     }
   } else {
     chunk = ChunkOf(pixel);
