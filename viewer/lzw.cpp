@@ -421,17 +421,20 @@ Ending DecodeCodes(Decoder& d) {
       next += (63 - bit_count) >> 3;
       bit_count |= 56;
       // Four short strings end at most 32 pixels on, and four entries leave
-      // NextCode at most at code_mask.
-      if (next_code + 4 <= code_mask && fast_end - out > 32) [[likely]] {
+      // NextCode at most at code_mask. After a long string (a flat picture)
+      // the next is likely long too, and the quick path is not tried.
+      if (next_code + 4 <= code_mask && fast_end - out > 32 && !(old_meta & kNotShort)) [[likely]] {
         unsigned taken = 0;
         const bool all = quick() && (++taken, quick()) && (++taken, quick()) &&
                          (++taken, quick()) && (++taken, true);
         bit_count -= taken * code_size;
         if (all) continue;
-        // A code the quick path declines leaves the group (the bits for it
-        // are there: at most three codes were taken), so that what the
-        // group relies on is tested again.
-        if (step()) break;
+        // A code the quick path declines leaves the group: it and the rest
+        // of the four go through `step` (the bits for them are there), and
+        // what the group relies on is tested again at the next refill.
+        bool ended = false;
+        for (unsigned rest = 4 - taken; rest > 0 && !ended; --rest) ended = step();
+        if (ended) break;
         continue;
       }
       if (step() || step() || step() || step()) break;
