@@ -64,8 +64,15 @@ double ValueNoise(uint64_t seed, double x, double y) {
 
 // A photograph's worth of detail: per colour channel, noise over six octaves
 // from a quarter of the picture down to a few pixels, brought to a palette of
-// 8 x 8 x 4 levels with some grain and error diffusion, which leaves the short, varied runs
-// of indices a quantised photograph has.
+// 8 x 8 x 4 levels with some grain and error diffusion, which leaves the
+// short, varied runs of indices a quantised photograph has.
+//
+// The grain sets how dense the picture is for the decoder: a photograph
+// quantised to 256 colours with dithering comes to 5 to 6 bits of LZW data a
+// pixel, and the grain is chosen so that these come to 6, the dense end
+// (shorter strings, more codes a pixel, the harder case for a decoder). The
+// table printed says the bits a pixel of each file.
+constexpr double kGrain = 1.6;
 Picture MakePhoto(const char* name, unsigned width, unsigned height, uint64_t seed) {
   Picture picture{name, width, height, {}, {}, {}};
   for (unsigned index = 0; index < 256; ++index) {
@@ -95,12 +102,12 @@ Picture MakePhoto(const char* name, unsigned width, unsigned height, uint64_t se
           scale /= 2.6;
           amplitude *= 0.55;
         }
-        // Grain of up to half a level either way, as a sensor leaves.
+        // Grain of up to kGrain / 2 levels either way, as a sensor leaves.
         const double grain =
             (static_cast<double>(SplitMix(seed ^ ((size_t{y} * width + x) * 3 + c)) >> 11) /
                  9007199254740992.0 -
-             0.5) /
-            1.0;
+             0.5) *
+            kGrain;
         const double want = value / weight * (kLevels[c] - 1) + grain + here[c][x + 1];
         const double level = std::clamp(std::round(want), 0.0, kLevels[c] - 1.0);
         const double left = want - level;

@@ -75,8 +75,13 @@ constexpr unsigned Prefix2(uint64_t meta) {
 }
 constexpr uint64_t PrefixBits = uint64_t{0xFFFF} << 16;
 constexpr uint64_t Prefix2Bits = uint64_t{0xFFFF} << 40;
-// Set in the entries of ClearCode and EndCode, which no string uses.
+// Set in the entries of ClearCode and EndCode, which no string uses; their
+// length field is all ones, so that they are never taken for a short string.
 constexpr uint64_t kControlCode = uint64_t{1} << 63;
+constexpr uint64_t kControlMeta = kControlCode | 0xFFFF;
+// Any of these set: the string is longer than 8 pixels, or the code is
+// ClearCode or EndCode.
+constexpr uint64_t kNotShort = 0xFFF8;
 
 // The data bytes of the sub-blocks, gathered without their length bytes so
 // that the bit buffer is refilled 8 bytes at a time. The 8 bytes of room in
@@ -124,14 +129,18 @@ struct Decoder {
 constexpr uint64_t ChunkOf(uint8_t pixel) {
   return std::endian::native == std::endian::little ? pixel : uint64_t{pixel} << 56;
 }
+// The first pixel of a chunk.
+constexpr uint8_t ChunkFirst(uint64_t chunk) {
+  return static_cast<uint8_t>(std::endian::native == std::endian::little ? chunk : chunk >> 56);
+}
 
 void SetRoots(unsigned clear_code) {
   for (unsigned code = 0; code < clear_code; ++code) {
     const uint8_t pixel = static_cast<uint8_t>(code);  // roots above 255 keep their low byte
     g_table[code] = Entry{ChunkOf(pixel), uint64_t{pixel} << 32};
   }
-  g_table[clear_code].meta = kControlCode;
-  g_table[clear_code + 1].meta = kControlCode;
+  g_table[clear_code].meta = kControlMeta;
+  g_table[clear_code + 1].meta = kControlMeta;
 }
 
 // Fewer than 8 staged bytes are left: keeps them and gathers more behind
@@ -251,12 +260,14 @@ uint64_t Load64LittleEndian(const uint8_t* bytes) {
                                             unsigned old_code, uint8_t pixel, uint64_t& chunk,
                                             uint64_t& meta) {
   meta = old_meta + 1;
-  const unsigned in_chunk = LengthLess1(meta) % 8;  // pixels before it in its chunk
-  if (in_chunk != 0) [[likely]] {
+  // 8 times the pixels before it in its chunk: the shift that puts it in
+  // place (shifts take their count modulo 64, so the mask costs nothing).
+  const unsigned shift = 8 * static_cast<unsigned>(meta) & 63;
+  if (shift != 0) [[likely]] {
     if constexpr (std::endian::native == std::endian::little) {
-      chunk = old_chunk | uint64_t{pixel} << (8 * in_chunk);
+      chunk = old_chunk | uint64_t{pixel} << shift;
     } else {
-      chunk = old_chunk | ChunkOf(pixel) >> (8 * in_chunk);
+      chunk = old_chunk | ChunkOf(pixel) >> shift;
     }
   } else {
     chunk = ChunkOf(pixel);
@@ -376,6 +387,30 @@ Ending DecodeCodes(Decoder& d) {
     return false;
   };
 
+  // The common code of a photograph, taken only where four of them in a row
+  // can neither widen the codes nor reach the end of the row: a table code
+  // of up to 8 pixels, written with one store. False, with nothing read,
+  // for any other code, which `step` then takes.
+  const auto quick = [&]() __attribute__((always_inline)) {
+    const unsigned code = static_cast<unsigned>(bits) & code_mask;
+    if (code >= next_code) [[unlikely]]
+      return false;
+    const uint64_t chunk = g_table[code].chunk, meta = g_table[code].meta;
+    if (meta & kNotShort) [[unlikely]]
+      return false;
+    bits >>= code_size;  // bit_count is brought down once for the group
+    std::memcpy(out, &chunk, 8);
+    out += LengthLess1(meta) + 1u;
+    uint64_t added_chunk, added_meta;
+    AddEntry(old_chunk, old_meta, old_code, ChunkFirst(chunk), added_chunk, added_meta);
+    g_table[next_code] = {added_chunk, added_meta};
+    ++next_code;
+    old_code = code;
+    old_chunk = chunk;
+    old_meta = meta;
+    return true;
+  };
+
   for (;;) {
     if (next <= wide_end) [[likely]] {
       // Refill: 8 bytes loaded and as many whole ones counted as fit: at
@@ -385,6 +420,23 @@ Ending DecodeCodes(Decoder& d) {
       bits |= Load64LittleEndian(next) << bit_count;
       next += (63 - bit_count) >> 3;
       bit_count |= 56;
+      // Four short strings end at most 32 pixels on, and four entries leave
+      // NextCode at most at code_mask. After a long string (a flat picture)
+      // the next is likely long too, and the quick path is not tried.
+      if (next_code + 4 <= code_mask && fast_end - out > 32 && !(old_meta & kNotShort)) [[likely]] {
+        unsigned taken = 0;
+        const bool all = quick() && (++taken, quick()) && (++taken, quick()) &&
+                         (++taken, quick()) && (++taken, true);
+        bit_count -= taken * code_size;
+        if (all) continue;
+        // A code the quick path declines leaves the group: it and the rest
+        // of the four go through `step` (the bits for them are there), and
+        // what the group relies on is tested again at the next refill.
+        bool ended = false;
+        for (unsigned rest = 4 - taken; rest > 0 && !ended; --rest) ended = step();
+        if (ended) break;
+        continue;
+      }
       if (step() || step() || step() || step()) break;
       continue;
     }
