@@ -85,10 +85,13 @@ mergeInto(LibraryManager.library, {
   },
 
   pc_web_show_picture__deps: ['$PcPage'],
-  pc_web_show_picture: function (rgba, width, height) {
+  pc_web_show_picture: function (rgba, width, height, x, y, w, h) {
     var context = PcPage.canvasContext(width, height);
     var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    context.putImageData(new ImageData(pixels, width, height), 0, 0);
+    if (globalThis.pcDirtyLog) globalThis.pcDirtyLog.push(w * h);
+    // Only the changed rectangle: the canvas marks no more than that as
+    // damaged, and the compositor draws no more again.
+    context.putImageData(new ImageData(pixels, width, height), 0, 0, x, y, w, h);
     PcPage.shown('picture', width, height);
   },
 
