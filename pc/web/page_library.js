@@ -2,7 +2,8 @@
 // The web backend's side in the page: the waits that hand the thread back to
 // the browser, the canvas, the text screen, the speaker on Web Audio and the
 // program's folder in the browser's storage. Linked into each program with
-// --js-library; the page passes its canvas as Module.canvas.
+// --js-library; the page passes its canvas as Module.canvas, and what to draw
+// on as Module.drawing (the canvas's OffscreenCanvas) where it has one.
 mergeInto(LibraryManager.library, {
   $PcPage: {
     channel: null,
@@ -55,7 +56,9 @@ mergeInto(LibraryManager.library, {
     },
 
     canvasContext: function (width, height) {
-      var canvas = Module['canvas'];
+      // The page's OffscreenCanvas where it has one (Module.drawing), or
+      // the canvas element itself.
+      var canvas = Module['drawing'] || Module['canvas'];
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
