@@ -29,18 +29,25 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // A wait ends through a message rather than the timer itself: timers
-    // started from timers are held to 4 ms at least after a few rounds,
-    // which would stretch every frame, and a message starts a fresh round.
+    // The program goes on from the wait numbered `turn`, unless a later
+    // wait has begun or it has gone on already.
+    goOn: function (turn) {
+      if (turn !== PcPage.turn || !PcPage.resume) return;
+      var resume = PcPage.resume;
+      PcPage.resume = null;
+      clearTimeout(PcPage.timer);
+      PcPage.resumeProgram(resume);
+    },
+
+    // Timers started from timers are held to 4 ms at least after a few
+    // rounds, which would stretch every shorter wait: those end through a
+    // message, which starts a fresh round. A wait of 4 ms or more ends
+    // through its timer alone, a task fewer than a timer and a message.
     wait: function (milliseconds, wakeUp) {
       if (!PcPage.channel) {
         PcPage.channel = new MessageChannel();
         PcPage.channel.port1.onmessage = function (message) {
-          if (message.data !== PcPage.turn || !PcPage.resume) return;
-          var resume = PcPage.resume;
-          PcPage.resume = null;
-          clearTimeout(PcPage.timer);
-          PcPage.resumeProgram(resume);
+          PcPage.goOn(message.data);
         };
       }
       var turn = ++PcPage.turn;
@@ -48,7 +55,11 @@ mergeInto(LibraryManager.library, {
       var post = function () {
         PcPage.channel.port2.postMessage(turn);
       };
-      if (milliseconds > 0) {
+      if (milliseconds >= 4) {
+        PcPage.timer = setTimeout(function () {
+          PcPage.goOn(turn);
+        }, milliseconds);
+      } else if (milliseconds > 0) {
         PcPage.timer = setTimeout(post, milliseconds);
       } else {
         post();
