@@ -7,7 +7,8 @@
 // in the same run and with the same keys at the same moments, the desktop
 // game plays in its window on a private X server: the processor time of
 // the page's renderer and of all the browser's processes against that of
-// the desktop game and of it with its X server, as a ratio.
+// the desktop game and of it with its X server, as a ratio, and the busy
+// threads of the page's renderer and of the browser's compositor.
 // Usage: node bench/web_page.mjs [SITE] [SECONDS] [NATIVE_BUILD]
 //   (default build-web/site, 10, build)
 // Needs playwright-core in tests/web (npm ci --prefix tests/web); the
@@ -23,6 +24,12 @@ const site = path.resolve(process.argv[2] || 'build-web/site');
 const seconds = Number(process.argv[3] || 10);
 const native = path.resolve(process.argv[4] || 'build');
 const TICKS = Number(execFileSync('getconf', ['CLK_TCK']).toString());
+// Both show the picture at the same size, 960 x 720: the window at three
+// times (its own choice on a screen of 1280 x 1024), the page's canvas in a
+// viewport that leaves it that much beside the key line. Where no GPU
+// composites, the browser's cost grows with the pixels it shows.
+const WINDOW_SCALE = 3;
+const PAGE_VIEWPORT = {width: 960, height: 756};
 
 // The processor time (s) a process has used, from /proc.
 async function cpuSeconds(pid) {
@@ -33,6 +40,28 @@ async function cpuSeconds(pid) {
   } catch {
     return 0;  // gone
   }
+}
+
+// A process's threads' processor time (s) by thread name.
+async function threadSeconds(pid) {
+  const byName = {};
+  let names = [];
+  try {
+    names = await readdir(`/proc/${pid}/task`);
+  } catch {
+    return byName;
+  }
+  for (const tid of names) {
+    try {
+      const stat = await readFile(`/proc/${pid}/task/${tid}/stat`, 'utf8');
+      const name = stat.substring(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+      const fields = stat.substring(stat.lastIndexOf(')') + 2).split(' ');
+      byName[name] = (byName[name] || 0) + (Number(fields[11]) + Number(fields[12])) / TICKS;
+    } catch {
+      // gone
+    }
+  }
+  return byName;
 }
 
 // This process's descendants as {pid, command line}.
@@ -86,7 +115,7 @@ async function startDesktop() {
   }
   await copyFile(path.join(native, 'vorblix'), path.join(dir, 'VORBLIX.EXE'));
   const env = {...process.env, DISPLAY: display, PCHOST_VIDEO: 'window', PCHOST_FULLSCREEN: '0',
-    PCHOST_SCALE: '2', SDL_AUDIODRIVER: 'dummy'};
+    PCHOST_SCALE: String(WINDOW_SCALE), SDL_AUDIODRIVER: 'dummy'};
   const game = spawn(path.join(dir, 'VORBLIX.EXE'), [], {cwd: dir, env, stdio: 'ignore'});
   const xdotool = (args) => new Promise((resolve) => {
     execFile('xdotool', args, {env}, (error, stdout) => resolve(error ? '' : stdout.trim()));
@@ -152,7 +181,7 @@ function percentile(sorted, p) {
 async function measure() {
   const server = await serve(site);
   const profile = await freshProfile();
-  const browser = await openBrowser(profile);
+  const browser = await openBrowser(profile, {viewport: PAGE_VIEWPORT});
   try {
     const page = browser.pages()[0];
     const times = [];
@@ -188,6 +217,12 @@ async function measure() {
     });
     // The processes: the browser's (its renderers among them), the
     // desktop game's and its X server's, each with its time so far.
+    const shown = await page.evaluate(() => {
+      const box = document.getElementById('screen').getBoundingClientRect();
+      return `${Math.round(box.width)} x ${Math.round(box.height)}`;
+    });
+    console.log(`the picture shown ${shown} in the page` +
+        (desktop.gamePid ? `, ${320 * WINDOW_SCALE} x ${240 * WINDOW_SCALE} in the window` : ''));
     const browserPids = (await descendants()).filter((p) => /chrom/.test(p.command) &&
         p.pid !== desktop.xPid && p.pid !== desktop.gamePid);
     const renderers = browserPids.filter((p) => p.command.includes('--type=renderer'));
@@ -207,6 +242,10 @@ async function measure() {
       x: desktop.xPid ? await cpuSeconds(desktop.xPid) : 0,
       wall: performance.now() / 1000,
     });
+    const threadsOf = async () => Object.fromEntries(await Promise.all(
+        browserPids.filter((p) => ['renderer', 'gpu-process'].includes(kind(p)))
+            .map(async (p) => [p.pid, {kind: kind(p), threads: await threadSeconds(p.pid)}])));
+    const threadsBefore = await threadsOf();
     const startedAt = await sample();
     const before = await metric();
     // Played: a block slid now and then, dropped, the next one falling.
@@ -219,6 +258,7 @@ async function measure() {
     }
     const after = await metric();
     const endedAt = await sample();
+    const threadsAfter = await threadsOf();
     if (desktop.stop) desktop.stop();
     const log = await page.evaluate(() => globalThis.pcPacingLog.slice());
     const wall = after.at - before.at;
@@ -230,6 +270,14 @@ async function measure() {
     console.log(`side by side over ${span.toFixed(1)} s, % of a core: page renderer ` +
         `${share('renderer').toFixed(1)}, all browser processes ${share('browser').toFixed(1)} ` +
         `(${kinds.map((k) => `${k} ${share(k).toFixed(1)}`).join(', ')})`);
+    for (const [pid, {kind: k, threads}] of Object.entries(threadsAfter)) {
+      const busy = Object.entries(threads).map(([name, t]) =>
+        [name, (100 * (t - (threadsBefore[pid]?.threads[name] || 0))) / span]).filter(([, v]) => v >= 0.1)
+          .sort((a, b) => b[1] - a[1]);
+      if (busy.length) {
+        console.log(`  ${k} ${pid} threads: ${busy.map(([n, v]) => `${n} ${v.toFixed(1)}`).join(', ')}`);
+      }
+    }
     if (desktop.gamePid) {
       const game = share('game');
       const withX = game + share('x');

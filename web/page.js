@@ -20,6 +20,12 @@
   'use strict';
 
   var canvas = document.getElementById('screen');
+  // The programs draw on the canvas's OffscreenCanvas where the browser has
+  // one: its pictures go to the compositor as they are drawn, without the
+  // page's own frame (style, layout, paint, a commit) at every retrace.
+  // window.pcScreen is what to read the picture back from.
+  var drawing = canvas.transferControlToOffscreen ? canvas.transferControlToOffscreen() : canvas;
+  window.pcScreen = drawing;
   var stage = document.getElementById('stage');
   var ended = document.getElementById('ended');
   var endedText = document.getElementById('ended-text');
@@ -248,6 +254,7 @@
         };
         window[program.factory]({
           canvas: canvas,
+          drawing: drawing,
           arguments: args,
           thisProgram: program.path,
           instantiateWasm: instantiateFrom(program.wasm, broke),

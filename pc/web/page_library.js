@@ -2,7 +2,8 @@
 // The web backend's side in the page: the waits that hand the thread back to
 // the browser, the canvas, the text screen, the speaker on Web Audio and the
 // program's folder in the browser's storage. Linked into each program with
-// --js-library; the page passes its canvas as Module.canvas.
+// --js-library; the page passes its canvas as Module.canvas, and what to draw
+// on as Module.drawing (the canvas's OffscreenCanvas) where it has one.
 mergeInto(LibraryManager.library, {
   $PcPage: {
     channel: null,
@@ -28,18 +29,25 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // A wait ends through a message rather than the timer itself: timers
-    // started from timers are held to 4 ms at least after a few rounds,
-    // which would stretch every frame, and a message starts a fresh round.
+    // The program goes on from the wait numbered `turn`, unless a later
+    // wait has begun or it has gone on already.
+    goOn: function (turn) {
+      if (turn !== PcPage.turn || !PcPage.resume) return;
+      var resume = PcPage.resume;
+      PcPage.resume = null;
+      clearTimeout(PcPage.timer);
+      PcPage.resumeProgram(resume);
+    },
+
+    // Timers started from timers are held to 4 ms at least after a few
+    // rounds, which would stretch every shorter wait: those end through a
+    // message, which starts a fresh round. A wait of 4 ms or more ends
+    // through its timer alone, a task fewer than a timer and a message.
     wait: function (milliseconds, wakeUp) {
       if (!PcPage.channel) {
         PcPage.channel = new MessageChannel();
         PcPage.channel.port1.onmessage = function (message) {
-          if (message.data !== PcPage.turn || !PcPage.resume) return;
-          var resume = PcPage.resume;
-          PcPage.resume = null;
-          clearTimeout(PcPage.timer);
-          PcPage.resumeProgram(resume);
+          PcPage.goOn(message.data);
         };
       }
       var turn = ++PcPage.turn;
@@ -47,7 +55,11 @@ mergeInto(LibraryManager.library, {
       var post = function () {
         PcPage.channel.port2.postMessage(turn);
       };
-      if (milliseconds > 0) {
+      if (milliseconds >= 4) {
+        PcPage.timer = setTimeout(function () {
+          PcPage.goOn(turn);
+        }, milliseconds);
+      } else if (milliseconds > 0) {
         PcPage.timer = setTimeout(post, milliseconds);
       } else {
         post();
@@ -55,7 +67,9 @@ mergeInto(LibraryManager.library, {
     },
 
     canvasContext: function (width, height) {
-      var canvas = Module['canvas'];
+      // The page's OffscreenCanvas where it has one (Module.drawing), or
+      // the canvas element itself.
+      var canvas = Module['drawing'] || Module['canvas'];
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
@@ -85,10 +99,13 @@ mergeInto(LibraryManager.library, {
   },
 
   pc_web_show_picture__deps: ['$PcPage'],
-  pc_web_show_picture: function (rgba, width, height) {
+  pc_web_show_picture: function (rgba, width, height, x, y, w, h) {
     var context = PcPage.canvasContext(width, height);
     var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    context.putImageData(new ImageData(pixels, width, height), 0, 0);
+    if (globalThis.pcDirtyLog) globalThis.pcDirtyLog.push(w * h);
+    // Only the changed rectangle: the canvas marks no more than that as
+    // damaged, and the compositor draws no more again.
+    context.putImageData(new ImageData(pixels, width, height), 0, 0, x, y, w, h);
     PcPage.shown('picture', width, height);
   },
 

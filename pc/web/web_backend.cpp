@@ -42,7 +42,8 @@
 extern "C" {
 void pc_web_wait(double milliseconds);  // returns after that long, or sooner on pc_web_wake
 void pc_web_wake();
-void pc_web_show_picture(const uint8_t* rgba, int width, int height);
+// Only the rectangle x, y, w, h of the width x height picture is new.
+void pc_web_show_picture(const uint8_t* rgba, int width, int height, int x, int y, int w, int h);
 void pc_web_show_text(const uint8_t* cells, const char16_t* glyphs, const uint8_t* colours,
                       int cursor_column, int cursor_row);
 void pc_web_tone(unsigned hertz, double seconds);
@@ -170,13 +171,44 @@ void ShowText() {
   pc_web_show_text(cells, detail::kCp437, colours, detail::CursorColumn(), detail::CursorRow());
 }
 
+// The smallest rectangle that holds every pixel of `now` unlike `before`
+// (both width x height), or an empty one where none differs.
+struct Changed {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+Changed ChangedRect(const uint8_t* before, const uint8_t* now, int width, int height) {
+  const size_t row = static_cast<size_t>(width);
+  int top = 0;
+  while (top < height && std::memcmp(before + top * row, now + top * row, row) == 0) ++top;
+  if (top == height) return {};
+  int bottom = height;
+  while (std::memcmp(before + (bottom - 1) * row, now + (bottom - 1) * row, row) == 0) --bottom;
+  int left = width, right = 0;
+  for (int y = top; y < bottom; ++y) {
+    const uint8_t* a = before + y * row;
+    const uint8_t* b = now + y * row;
+    int x = 0;
+    while (x < left && a[x] == b[x]) ++x;
+    left = std::min(left, x);
+    int end = width;
+    while (end > right && a[end - 1] == b[end - 1]) --end;
+    right = std::max(right, end);
+  }
+  return {left, top, right - left, bottom - top};
+}
+
 void ShowPicture(const detail::Picture& picture) {
   const size_t count = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
-  if (picture.width == g_state.shown_width && picture.height == g_state.shown_height &&
-      std::memcmp(picture.palette, g_state.shown_palette.data(), g_state.shown_palette.size()) ==
-          0 &&
-      std::memcmp(picture.pixels, g_state.shown_pixels.data(), count) == 0) {
-    return;
+  const bool same_frame =
+      picture.width == g_state.shown_width && picture.height == g_state.shown_height &&
+      std::memcmp(picture.palette, g_state.shown_palette.data(), g_state.shown_palette.size()) == 0;
+  // A new palette or size sends the whole picture; otherwise only what
+  // moved, which is all the page's compositor then has to draw again.
+  Changed changed{0, 0, picture.width, picture.height};
+  if (same_frame) {
+    changed =
+        ChangedRect(g_state.shown_pixels.data(), picture.pixels, picture.width, picture.height);
+    if (changed.width == 0) return;
   }
   g_state.shown_width = picture.width;
   g_state.shown_height = picture.height;
@@ -191,10 +223,14 @@ void ShowPicture(const detail::Picture& picture) {
                 detail::EightBitComponent(entry[0]);
   }
   g_state.rgba.resize(count * 4);
-  for (size_t i = 0; i < count; ++i) {
-    std::memcpy(&g_state.rgba[i * 4], &colour[picture.pixels[i]], 4);
+  for (int y = changed.y; y < changed.y + changed.height; ++y) {
+    const size_t start = static_cast<size_t>(y) * static_cast<size_t>(picture.width);
+    for (size_t i = start + changed.x; i < start + changed.x + changed.width; ++i) {
+      std::memcpy(&g_state.rgba[i * 4], &colour[picture.pixels[i]], 4);
+    }
   }
-  pc_web_show_picture(g_state.rgba.data(), picture.width, picture.height);
+  pc_web_show_picture(g_state.rgba.data(), picture.width, picture.height, changed.x, changed.y,
+                      changed.width, changed.height);
 }
 
 void Show() {

@@ -162,14 +162,15 @@ export function phone(landscape = false) {
 // The canvas as {width, height, data: RGBA bytes}.
 export async function canvasPixels(page) {
   const shot = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
+    const element = document.getElementById('screen');
+    const canvas = window.pcScreen || element;  // the OffscreenCanvas the page draws on
     const context = canvas.getContext('2d');
     const image = context.getImageData(0, 0, canvas.width, canvas.height);
     let binary = '';
     for (let i = 0; i < image.data.length; i += 32768) {
       binary += String.fromCharCode.apply(null, image.data.subarray(i, i + 32768));
     }
-    return {width: canvas.width, height: canvas.height, screen: canvas.dataset.screen, data: btoa(binary)};
+    return {width: canvas.width, height: canvas.height, screen: element.dataset.screen, data: btoa(binary)};
   });
   return {...shot, data: Buffer.from(shot.data, 'base64')};
 }
