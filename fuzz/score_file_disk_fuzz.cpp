@@ -312,7 +312,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BecomePlayer();
   const bool loaded = scores::LoadHighScores();
   BecomeRoot();
-  const bool may_load = info.loads && !read_only_file;
+  // The table is read through the links a save would write through, and
+  // read-only too: a table the player may not write is still shown.
+  const bool may_load = info.loads && info.table != nullptr;
   Require(loaded == may_load);
   uint8_t names[scores::HighScoreCount][scores::NameLength + 1];
   int32_t values[scores::HighScoreCount];
