@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+// Inside the layer: the window backend kept in a module of its own
+// (pc_window.so), opened only when a window is asked for, so that a run
+// without one never loads SDL and the libraries behind it.
+#pragma once
+
+#include "pc/backend.h"
+
+namespace pc::detail {
+
+// The window backend's table as Start lists it; its Open opens the module.
+// Where the module cannot be opened, one line on standard error says why,
+// the adapter counts as absent and `absent`'s entries run the machine.
+const Backend& WindowModuleBackend(const Backend& absent);
+
+}  // namespace pc::detail
