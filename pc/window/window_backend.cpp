@@ -206,7 +206,7 @@ void WaitPiece(uint64_t now, uint64_t until) {
 }
 
 bool Open() {
-  detail::StartHostClock(&g_state.host, Monotonic());
+  detail::StartHostClock(&g_state.host, detail::PoweredOnAt());
   // The files come first: a refused one ends the program before anything
   // shows. The recording's head takes the time of day at the start.
   detail::StartPlayback();
