@@ -40,6 +40,8 @@ struct ScreenState {
   bool cursor_due = false;        // the window's pointer is still to be shown or hidden
   bool dirty = true;              // all of the picture is to be drawn again
   int event_fd = -1;              // the X server connection, when the window is on X11
+  bool made_ahead = false;        // the window stands, made ahead of the first picture
+  bool had_window = false;        // a window was made: none is made ahead again
 };
 ScreenState g_screen;
 
@@ -49,6 +51,7 @@ void DestroyWindow() {
   if (g_screen.window) SDL_DestroyWindow(g_screen.window);
   g_screen.window = nullptr;
   g_screen.picture_size = {0, 0};
+  g_screen.made_ahead = false;
   // Events of the window that is gone must not reach the next one.
   if (g_screen.started) {
     SDL_PumpEvents();
@@ -98,6 +101,7 @@ const ScreenPainter* MakePainter() {
 }
 
 bool CreateWindow(Size picture) {
+  g_screen.had_window = true;
   const detail::WindowSettings& settings = detail::GetWindowSettings();
   if (!g_screen.fullscreen_known) g_screen.fullscreen = settings.fullscreen;
   g_screen.fullscreen_known = true;
@@ -140,6 +144,16 @@ bool CreateWindow(Size picture) {
   return true;
 }
 
+// A window could not be made: said once, and not tried again at every retrace.
+void WindowFailed() {
+  std::fprintf(stderr, "pc: no window: %s\n", SDL_GetError());
+  DestroyWindow();
+  g_screen.failed = true;
+}
+
+// The width a window made ahead is sized for: the PC's 640-pixel modes.
+constexpr int kAheadWidth = 640;
+
 }  // namespace
 
 bool ScreenStart() {
@@ -180,19 +194,24 @@ void ScreenStop() {
 void ScreenShow(const detail::Picture& picture) {
   if (!g_screen.started) return;
   if (picture.width <= 0 || picture.height <= 0 || !picture.pixels) {
-    DestroyWindow();
+    if (!g_screen.made_ahead) DestroyWindow();
     return;
   }
   const Size size{picture.width, picture.height};
   if (!g_screen.window) {
     if (g_screen.failed) return;
     if (!CreateWindow(size)) {
-      std::fprintf(stderr, "pc: no window: %s\n", SDL_GetError());
-      DestroyWindow();
-      g_screen.failed = true;  // not again at every retrace
+      WindowFailed();
       return;
     }
     g_screen.dirty = true;
+  }
+  if (g_screen.made_ahead) {
+    g_screen.made_ahead = false;
+    const Size window = WindowSizeFor(size.width);
+    if (!g_screen.fullscreen && window.width != WindowSizeFor(kAheadWidth).width) {
+      SDL_SetWindowSize(g_screen.window, window.width, window.height);
+    }
   }
   if (size.width != g_screen.picture_size.width || size.height != g_screen.picture_size.height) {
     g_screen.painter->Settle();  // a new size, a new surface
@@ -207,6 +226,20 @@ void ScreenShow(const detail::Picture& picture) {
   const bool drawn = g_screen.painter->Show(picture, g_screen.dirty);
   g_screen.dirty = false;
   if (drawn) ApplyCursorWhenDue();
+}
+
+void ScreenMakeAhead() {
+  if (!g_screen.started || g_screen.had_window || g_screen.failed) return;
+  if (!CreateWindow({kAheadWidth, kAheadWidth * 3 / 4})) {
+    WindowFailed();
+    return;
+  }
+  g_screen.made_ahead = true;
+  g_screen.dirty = true;
+}
+
+void ScreenDropAhead() {
+  if (g_screen.made_ahead) DestroyWindow();
 }
 
 bool ScreenIsOpen() {

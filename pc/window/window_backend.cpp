@@ -242,6 +242,15 @@ void Sleep(uint64_t deadline, bool wake_on_input) {
   // costs the first picture nothing.
   if (ScreenIsOpen()) GamepadsStart();
   detail::DropExcessLag(&g_state.host, g_state.clock, Monotonic());
+  // Before the first picture, a wait for a retrace is where a program sets
+  // its first mode (KW does): the window is made meanwhile, in the wait's
+  // time. A wait for a key instead leaves the terminal the keyboard.
+  if (wake_on_input) {
+    ScreenDropAhead();
+  } else if (deadline != detail::kForever &&
+             deadline == detail::RetraceStart(detail::RetraceAt(deadline))) {
+    ScreenMakeAhead();
+  }
   const bool waiting_for_key = wake_on_input && deadline == detail::kForever;
   for (;;) {
     // The clock first, to where the host is, with what was held before; then
