@@ -151,6 +151,14 @@ void WindowFailed() {
   g_screen.failed = true;
 }
 
+// All black: every pixel of colour 0, and colour 0 black.
+bool Blank(const detail::Picture& picture) {
+  if (picture.palette[0] != 0 || picture.palette[1] != 0 || picture.palette[2] != 0) return false;
+  const size_t count = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
+  return std::all_of(picture.pixels, picture.pixels + count,
+                     [](uint8_t index) { return index == 0; });
+}
+
 // The width a window made ahead is sized for: the PC's 640-pixel modes.
 constexpr int kAheadWidth = 640;
 
@@ -206,11 +214,16 @@ void ScreenShow(const detail::Picture& picture) {
     }
     g_screen.dirty = true;
   }
-  if (g_screen.made_ahead) {
+  const bool was_ahead = g_screen.made_ahead;
+  if (was_ahead) {
     g_screen.made_ahead = false;
-    const Size window = WindowSizeFor(size.width);
-    if (!g_screen.fullscreen && window.width != WindowSizeFor(kAheadWidth).width) {
-      SDL_SetWindowSize(g_screen.window, window.width, window.height);
+    // Full screen has the display's size: the server, which may still be
+    // making the window, is not asked for the desktop's.
+    if (!g_screen.fullscreen) {
+      const Size window = WindowSizeFor(size.width);
+      if (window.width != WindowSizeFor(kAheadWidth).width) {
+        SDL_SetWindowSize(g_screen.window, window.width, window.height);
+      }
     }
   }
   if (size.width != g_screen.picture_size.width || size.height != g_screen.picture_size.height) {
@@ -223,19 +236,23 @@ void ScreenShow(const detail::Picture& picture) {
     g_screen.picture_size = size;
     g_screen.dirty = true;
   }
+  // The mode set's blank picture is what a window made ahead shows already:
+  // it is drawn with the next one, while the X server finishes the window.
+  if (was_ahead && Blank(picture)) return;
   const bool drawn = g_screen.painter->Show(picture, g_screen.dirty);
   g_screen.dirty = false;
   if (drawn) ApplyCursorWhenDue();
 }
 
-void ScreenMakeAhead() {
-  if (!g_screen.started || g_screen.had_window || g_screen.failed) return;
+bool ScreenMakeAhead() {
+  if (!g_screen.started || g_screen.had_window || g_screen.failed) return false;
   if (!CreateWindow({kAheadWidth, kAheadWidth * 3 / 4})) {
     WindowFailed();
-    return;
+    return false;
   }
   g_screen.made_ahead = true;
   g_screen.dirty = true;
+  return true;
 }
 
 void ScreenDropAhead() {

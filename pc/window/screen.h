@@ -18,8 +18,9 @@ void ScreenStop();
 void ScreenShow(const detail::Picture& picture);
 // Makes, shows and clears the window ahead of the first picture, while the
 // program waits anyway (for the retrace at which it sets its first mode):
-// the picture then finds the window standing. Once, before any window.
-void ScreenMakeAhead();
+// the picture then finds the window standing. Once, before any window;
+// true when it made one now.
+bool ScreenMakeAhead();
 // Closes a window made ahead that no picture came to (the program waits for
 // a key in text mode: the terminal is its keyboard).
 void ScreenDropAhead();
