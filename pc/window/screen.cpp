@@ -227,11 +227,15 @@ void ScreenShow(const detail::Picture& picture) {
   if (was_ahead) {
     g_screen.made_ahead = false;
     // Full screen has the display's size: the server, which may still be
-    // making the window, is not asked for the desktop's.
+    // making the window, is not asked for the desktop's. A window of another
+    // size is centred again, where one made for this picture would stand:
+    // left where the larger one was centred it would start at the screen's
+    // corner, under whatever else is there.
     if (!g_screen.fullscreen) {
       const Size window = WindowSizeFor(size);
       if (window.width != WindowSizeFor(Size{kAheadWidth, kAheadWidth * 3 / 4}).width) {
         SDL_SetWindowSize(g_screen.window, window.width, window.height);
+        SDL_SetWindowPosition(g_screen.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
       }
     }
   }
