@@ -275,6 +275,10 @@ void ScreenDropAhead() {
   if (g_screen.made_ahead) DestroyWindow();
 }
 
+bool ScreenIsMadeAhead() {
+  return g_screen.made_ahead;
+}
+
 bool ScreenIsOpen() {
   return g_screen.window != nullptr;
 }

@@ -24,6 +24,8 @@ bool ScreenMakeAhead();
 // Closes a window made ahead that no picture came to (the program waits for
 // a key in text mode: the terminal is its keyboard).
 void ScreenDropAhead();
+// A window made ahead stands, no picture shown in it yet.
+bool ScreenIsMadeAhead();
 bool ScreenIsOpen();
 // The window system's connection, to wait on for its events (-1: there is
 // none to wait on; wait through SDL instead).

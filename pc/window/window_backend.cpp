@@ -258,6 +258,13 @@ bool ShowingText() {
   return g_state.text_in_window && detail::InTextMode() && detail::AdapterPresent();
 }
 
+// A window stands that shows the text mode: not one made ahead of the
+// first picture, which waits for the program's first mode (a text screen
+// nobody asked to see is not drawn into it on the way to that picture).
+bool TextWindowOpen() {
+  return ScreenIsOpen() && !ScreenIsMadeAhead();
+}
+
 // The text screen as it looks at `ns` (the blink's time).
 detail::Picture TextPicture(uint64_t ns) {
   g_state.text_pixels.resize(static_cast<size_t>(kTextPicture.width) * kTextPicture.height);
@@ -271,7 +278,7 @@ detail::Picture TextPicture(uint64_t ns) {
 // A key is read in text mode with no window yet: the window opens to show
 // the text screen and give its keys.
 void OpenTextWindow() {
-  if (!ShowingText() || ScreenIsOpen()) return;
+  if (!ShowingText() || TextWindowOpen()) return;
   g_state.text_wanted = true;
   Present();
 }
@@ -318,7 +325,7 @@ void Sleep(uint64_t deadline, bool wake_on_input) {
       detail::HoldClose();
     }
     if (over || detail::CloseRequested()) return;
-    if (ScreenIsOpen() && ShowingText() && Now() >= g_state.blink_due) Present();
+    if (TextWindowOpen() && ShowingText() && Now() >= g_state.blink_due) Present();
     if (g_state.host.suspended) {
       // No time passes: only the window's return (or a close) ends this.
       const uint64_t host = Monotonic();
@@ -329,7 +336,8 @@ void Sleep(uint64_t deadline, bool wake_on_input) {
     // a lone ESC byte.
     const uint64_t due =
         ScreenIsOpen() ? detail::NextRepeatTime(*WindowKeys()) : TerminalEscapeDeadline();
-    const uint64_t blink = ShowingText() ? std::max(g_state.blink_due, now) : detail::kForever;
+    const uint64_t blink =
+        TextWindowOpen() && ShowingText() ? std::max(g_state.blink_due, now) : detail::kForever;
     const uint64_t until = std::min({detail::NextClockStep(g_state.clock, deadline),
                                      now + kLongestPieceNs, std::max(due, now), blink});
     if (until > now) WaitPiece(now, until, settling);
@@ -340,7 +348,7 @@ void Present() {
   const uint64_t start = HostNow();
   detail::Picture picture = detail::VisiblePicture();
   if (ShowingText() &&
-      (ScreenIsOpen() || g_state.text_wanted || !detail::RenderTextPlain().empty())) {
+      (TextWindowOpen() || g_state.text_wanted || !detail::RenderTextPlain().empty())) {
     picture = TextPicture(Now());
   }
   if (g_state.host.suspended && picture.width > 0) {
