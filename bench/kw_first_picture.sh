@@ -5,14 +5,15 @@
 # ImageMagick's display. Every program is timed the same way, from outside
 # (bench_first_picture reads columns of the screen back until the marker band
 # in the picture's last rows is there), the programs take turns, and each
-# gets the median of RUNS runs.
+# gets the median of RUNS runs; the last line gives KW's median over feh's,
+# the figure to keep at 1 or below.
 # Usage: bench/kw_first_picture.sh [BUILD_DIR] [RUNS] [OTHER_KW...]
-#   (default build, 7). Each OTHER_KW (another build's kw, e.g. the one
+#   (default build, 11). Each OTHER_KW (another build's kw, e.g. the one
 #   before a change) takes its turn too, under its own path.
 #   BENCH_WM=openbox runs them all under that window manager.
 set -eu
 build=$(cd "${1:-build}" && pwd)
-runs=${2:-7}
+runs=${2:-11}
 [ $# -gt 2 ] && shift 2 || set --
 probe="$build/bench/bench_first_picture"
 for tool in Xvfb convert feh display "$probe" "$build/kw" ${BENCH_WM:-}; do
@@ -87,12 +88,19 @@ for name in $names; do
       ;;
   esac
   # A run without a whole picture counts as the slowest.
-  sed 's/^-$/999/' "$dir/$name" | sort -n | awk -v label="$label" '
+  sed 's/^-$/999/' "$dir/$name" | sort -n | awk -v label="$label" -v out="$dir/$name.median" '
     { v[NR] = $1; all = all " " ($1 >= 999 ? "-" : $1) }
     END {
       m = v[int((NR + 1) / 2)]
       printf "  %-44s median %s   runs:%s\n", label, (m >= 999 ? "never" : m), all
+      print m > out
     }'
+done
+for name in $names; do
+  [ "$name" = feh ] && continue
+  awk -v name="$name" 'NR == FNR { feh = $1; next }
+    { printf "%s / feh: %s\n", name, ($1 >= 999 || feh >= 999) ? "-" : sprintf("%.2f", $1 / feh) }' \
+    "$dir/feh.median" "$dir/$name.median"
 done
 if [ -s "$dir/errors" ]; then
   echo "messages:"

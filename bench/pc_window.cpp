@@ -23,11 +23,11 @@
 #include "pc/backend.h"
 #include "pc/keyboard.h"
 #include "pc/pc_time.h"
+#include "pc/power.h"
 #include "pc/retrace.h"
 #include "pc/start.h"
 #include "pc/vesa.h"
 #include "pc/video.h"
-#include "pc/window/window_backend.h"
 
 extern char** environ;
 
@@ -99,7 +99,7 @@ void BM_PresentWholeFrame(benchmark::State& state) {
     return;
   }
   uint8_t* frame = pc::VideoMemory();
-  const pc::detail::Backend& backend = pc::detail::WindowBackend();
+  const pc::detail::Backend& backend = pc::detail::ActiveBackend();
   uint8_t colour = 0;
   for (auto _ : state) {
     ++colour;
@@ -114,7 +114,7 @@ void BM_PresentFrame(benchmark::State& state) {
     return;
   }
   uint8_t* frame = pc::VideoMemory();
-  const pc::detail::Backend& backend = pc::detail::WindowBackend();
+  const pc::detail::Backend& backend = pc::detail::ActiveBackend();
   unsigned i = 0;
   for (auto _ : state) {
     frame[(i++ * 7919U) % 64000U] ^= 0x55;  // a changed frame: it is drawn, not skipped
@@ -171,7 +171,7 @@ void BM_FrameTick(benchmark::State& state) {
     state.SkipWithError("no display");
     return;
   }
-  const pc::detail::Backend& backend = pc::detail::WindowBackend();
+  const pc::detail::Backend& backend = pc::detail::ActiveBackend();
   uint8_t* frame = pc::VideoMemory();
   uint64_t worst = 0, total = 0, ticks = 0, missed = 0, previous = 0;
   for (auto _ : state) {
@@ -200,7 +200,7 @@ void BM_PresentVesaFrame(benchmark::State& state) {
     return;
   }
   uint8_t* memory = pc::VideoMemory();  // the first 64 KB of the picture
-  const pc::detail::Backend& backend = pc::detail::WindowBackend();
+  const pc::detail::Backend& backend = pc::detail::ActiveBackend();
   unsigned i = 0;
   for (auto _ : state) {
     memory[(i++ * 7919U) % 65536U] ^= 0x55;

@@ -5,6 +5,7 @@
 #include "pc/power.h"
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -31,6 +32,7 @@ namespace {
 
 const Backend* g_backend = nullptr;
 bool g_started = false;
+uint64_t g_powered_on_at = 0;
 bool g_adapter_present = true;
 WindowSettings g_window_settings;
 
@@ -178,8 +180,16 @@ void PowerOn(const Backend& backend) {
   g_backend = &backend;
   InstallSignalHandlers();
   g_started = true;
+  struct timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  g_powered_on_at =
+      static_cast<uint64_t>(now.tv_sec) * 1'000'000'000U + static_cast<uint64_t>(now.tv_nsec);
   g_adapter_present = g_backend->Open();
   ResetMachine();
+}
+
+uint64_t PoweredOnAt() {
+  return g_powered_on_at;
 }
 
 void ResetMachine() {

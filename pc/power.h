@@ -98,6 +98,10 @@ const WindowSettings& GetWindowSettings();
 bool Started();
 void ReadStartSettings(const StartOptions& options, std::span<const VideoChoice> backends);
 void PowerOn(const Backend& backend);
+// The host's monotonic time (ns) at the power-on, where a backend on the
+// host's clock starts the PC's: what it does to open (loading its
+// libraries, making its window) passes while the program's first waits do.
+uint64_t PoweredOnAt();
 // The power-on state of the machine: video, text screen and keyboard.
 void ResetMachine();
 

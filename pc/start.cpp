@@ -20,6 +20,8 @@
 #include "pc/settings.h"
 #ifdef __EMSCRIPTEN__
 #include "pc/web/web_backend.h"
+#elif defined(PC_WINDOW_MODULE)
+#include "pc/window_module.h"
 #else
 #include "pc/window/window_backend.h"
 #endif
@@ -31,6 +33,14 @@ namespace {
 using detail::Backend;
 using detail::VideoChoice;
 
+#ifdef PC_WINDOW_MODULE
+// The window backend from its module, opened when a window is asked for;
+// without it the machine runs as the none backend does, without an adapter.
+const Backend& WindowFromModule() {
+  return detail::WindowModuleBackend(detail::NoneBackend());
+}
+#endif
+
 // The one list of the backends: the settings take PCHOST_VIDEO's names and
 // which of them has a display from here (VideoChoices), and the first
 // entry is the one a user gets without PCHOST_VIDEO. A build for a browser
@@ -38,6 +48,8 @@ using detail::VideoChoice;
 const Backend& (*const kBackends[])() = {
 #ifdef __EMSCRIPTEN__
     detail::WebBackend,
+#elif defined(PC_WINDOW_MODULE)
+    WindowFromModule,
 #else
     detail::WindowBackend,
 #endif
@@ -82,7 +94,9 @@ std::span<const VideoChoice> VideoChoices() {
 
 void Start(int argc, char** argv, const StartOptions& options) {
   if (detail::Started()) return;
-#ifndef __EMSCRIPTEN__
+#ifdef PC_WINDOW_MODULE
+  detail::SetFailureShower(detail::ShowFailureThroughModule);
+#elif !defined(__EMSCRIPTEN__)
   detail::SetFailureShower(detail::ShowFailureBox);
 #endif
   detail::SetArguments(argc, argv);

@@ -41,6 +41,8 @@ struct ScreenState {
   bool cursor_due = false;        // the window's pointer is still to be shown or hidden
   bool dirty = true;              // all of the picture is to be drawn again
   int event_fd = -1;              // the X server connection, when the window is on X11
+  bool made_ahead = false;        // the window stands, made ahead of the first picture
+  bool had_window = false;        // a window was made: none is made ahead again
 };
 ScreenState g_screen;
 
@@ -50,6 +52,7 @@ void DestroyWindow() {
   if (g_screen.window) SDL_DestroyWindow(g_screen.window);
   g_screen.window = nullptr;
   g_screen.picture_size = {0, 0};
+  g_screen.made_ahead = false;
   // Events of the window that is gone must not reach the next one.
   if (g_screen.started) {
     SDL_PumpEvents();
@@ -107,6 +110,7 @@ const ScreenPainter* MakePainter() {
 }
 
 bool CreateWindow(Size picture) {
+  g_screen.had_window = true;
   const detail::WindowSettings& settings = detail::GetWindowSettings();
   if (!g_screen.fullscreen_known) g_screen.fullscreen = settings.fullscreen;
   g_screen.fullscreen_known = true;
@@ -149,6 +153,24 @@ bool CreateWindow(Size picture) {
   return true;
 }
 
+// A window could not be made: said once, and not tried again at every retrace.
+void WindowFailed() {
+  std::fprintf(stderr, "pc: no window: %s\n", SDL_GetError());
+  DestroyWindow();
+  g_screen.failed = true;
+}
+
+// All black: every pixel of colour 0, and colour 0 black.
+bool Blank(const detail::Picture& picture) {
+  if (picture.palette[0] != 0 || picture.palette[1] != 0 || picture.palette[2] != 0) return false;
+  const size_t count = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
+  return std::all_of(picture.pixels, picture.pixels + count,
+                     [](uint8_t index) { return index == 0; });
+}
+
+// The width a window made ahead is sized for: the PC's 640-pixel modes.
+constexpr int kAheadWidth = 640;
+
 }  // namespace
 
 bool ScreenStart() {
@@ -189,19 +211,33 @@ void ScreenStop() {
 void ScreenShow(const detail::Picture& picture) {
   if (!g_screen.started) return;
   if (picture.width <= 0 || picture.height <= 0 || !picture.pixels) {
-    DestroyWindow();
+    if (!g_screen.made_ahead) DestroyWindow();
     return;
   }
   const Size size{picture.width, picture.height};
   if (!g_screen.window) {
     if (g_screen.failed) return;
     if (!CreateWindow(size)) {
-      std::fprintf(stderr, "pc: no window: %s\n", SDL_GetError());
-      DestroyWindow();
-      g_screen.failed = true;  // not again at every retrace
+      WindowFailed();
       return;
     }
     g_screen.dirty = true;
+  }
+  const bool was_ahead = g_screen.made_ahead;
+  if (was_ahead) {
+    g_screen.made_ahead = false;
+    // Full screen has the display's size: the server, which may still be
+    // making the window, is not asked for the desktop's. A window of another
+    // size is centred again, where one made for this picture would stand:
+    // left where the larger one was centred it would start at the screen's
+    // corner, under whatever else is there.
+    if (!g_screen.fullscreen) {
+      const Size window = WindowSizeFor(size);
+      if (window.width != WindowSizeFor(Size{kAheadWidth, kAheadWidth * 3 / 4}).width) {
+        SDL_SetWindowSize(g_screen.window, window.width, window.height);
+        SDL_SetWindowPosition(g_screen.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+      }
+    }
   }
   if (size.width != g_screen.picture_size.width || size.height != g_screen.picture_size.height) {
     g_screen.painter->Settle();  // a new size, a new surface
@@ -216,9 +252,31 @@ void ScreenShow(const detail::Picture& picture) {
     g_screen.picture_size = size;
     g_screen.dirty = true;
   }
+  // The mode set's blank picture is what a window made ahead shows already:
+  // it is drawn with the next one, while the X server finishes the window.
+  if (was_ahead && Blank(picture)) return;
   const bool drawn = g_screen.painter->Show(picture, g_screen.dirty);
   g_screen.dirty = false;
   if (drawn) ApplyCursorWhenDue();
+}
+
+bool ScreenMakeAhead() {
+  if (!g_screen.started || g_screen.had_window || g_screen.failed) return false;
+  if (!CreateWindow({kAheadWidth, kAheadWidth * 3 / 4})) {
+    WindowFailed();
+    return false;
+  }
+  g_screen.made_ahead = true;
+  g_screen.dirty = true;
+  return true;
+}
+
+void ScreenDropAhead() {
+  if (g_screen.made_ahead) DestroyWindow();
+}
+
+bool ScreenIsMadeAhead() {
+  return g_screen.made_ahead;
 }
 
 bool ScreenIsOpen() {

@@ -14,8 +14,18 @@ namespace pc::window {
 bool ScreenStart();
 void ScreenStop();
 
-// Shows `picture` (0 x 0: closes the window).
+// Shows `picture` (0 x 0: closes the window, unless it was made ahead).
 void ScreenShow(const detail::Picture& picture);
+// Makes, shows and clears the window ahead of the first picture, while the
+// program waits anyway (for the retrace at which it sets its first mode):
+// the picture then finds the window standing. Once, before any window;
+// true when it made one now.
+bool ScreenMakeAhead();
+// Closes a window made ahead that no picture came to (the program waits for
+// a key in text mode: the terminal is its keyboard).
+void ScreenDropAhead();
+// A window made ahead stands, no picture shown in it yet.
+bool ScreenIsMadeAhead();
 bool ScreenIsOpen();
 // The window system's connection, to wait on for its events (-1: there is
 // none to wait on; wait through SDL instead).

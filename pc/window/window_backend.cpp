@@ -207,10 +207,11 @@ void TakeInput(uint64_t now, TakeInputOptions options) {
 // the kernel (no spinning); a signal ends the wait at once.
 // The window's events were all taken just before, so the X connection
 // becomes readable exactly when a new one comes.
-void WaitPiece(uint64_t now, uint64_t until) {
+// While `settling` (see Sleep) the window is not waited on.
+void WaitPiece(uint64_t now, uint64_t until, bool settling) {
   uint64_t span = until - now;
   int fd = -1;
-  if (ScreenIsOpen()) {
+  if (!settling && ScreenIsOpen()) {
     fd = ScreenEventDescriptor();
     if (GamepadsConnected()) span = std::min(span, kGamepadCheckNs);
     if (fd < 0) {
@@ -220,7 +221,7 @@ void WaitPiece(uint64_t now, uint64_t until) {
         return;
       }
     }
-  } else if (g_state.terminal_wanted) {
+  } else if (!settling && g_state.terminal_wanted) {
     fd = TerminalDescriptor();
   }
   struct pollfd ready {
@@ -231,7 +232,7 @@ void WaitPiece(uint64_t now, uint64_t until) {
 }
 
 bool Open() {
-  detail::StartHostClock(&g_state.host, Monotonic());
+  detail::StartHostClock(&g_state.host, detail::PoweredOnAt());
   // The files come first: a refused one ends the program before anything
   // shows. The recording's head takes the time of day at the start.
   detail::StartPlayback();
@@ -257,6 +258,13 @@ bool ShowingText() {
   return g_state.text_in_window && detail::InTextMode() && detail::AdapterPresent();
 }
 
+// A window stands that shows the text mode: not one made ahead of the
+// first picture, which waits for the program's first mode (a text screen
+// nobody asked to see is not drawn into it on the way to that picture).
+bool TextWindowOpen() {
+  return ScreenIsOpen() && !ScreenIsMadeAhead();
+}
+
 // The text screen as it looks at `ns` (the blink's time).
 detail::Picture TextPicture(uint64_t ns) {
   g_state.text_pixels.resize(static_cast<size_t>(kTextPicture.width) * kTextPicture.height);
@@ -270,7 +278,7 @@ detail::Picture TextPicture(uint64_t ns) {
 // A key is read in text mode with no window yet: the window opens to show
 // the text screen and give its keys.
 void OpenTextWindow() {
-  if (!ShowingText() || ScreenIsOpen()) return;
+  if (!ShowingText() || TextWindowOpen()) return;
   g_state.text_wanted = true;
   Present();
 }
@@ -291,6 +299,19 @@ void Sleep(uint64_t deadline, bool wake_on_input) {
   // costs the first picture nothing.
   if (ScreenIsOpen()) GamepadsStart();
   detail::DropExcessLag(&g_state.host, g_state.clock, Monotonic());
+  // Before the first picture, a wait for a retrace is where a program sets
+  // its first mode (KW does): the window is made meanwhile, in the wait's
+  // time, and then left to the X server until the wait is over (SDL's event
+  // handling would ask the server something and wait behind the window's
+  // making); its events are taken at the next wait. A wait for a key
+  // instead leaves the terminal the keyboard.
+  bool settling = false;
+  if (wake_on_input) {
+    ScreenDropAhead();
+  } else if (deadline != detail::kForever &&
+             deadline == detail::RetraceStart(detail::RetraceAt(deadline))) {
+    settling = ScreenMakeAhead();
+  }
   const bool waiting_for_key = wake_on_input && deadline == detail::kForever;
   for (;;) {
     // The clock first, to where the host is, with what was held before; then
@@ -298,23 +319,28 @@ void Sleep(uint64_t deadline, bool wake_on_input) {
     // takes it: a program behind the host gets its keys at its next wait.
     const uint64_t now = HostNow();
     const bool over = detail::RunClock(&g_state.clock, now, deadline, wake_on_input);
-    TakeInput(now, {.waiting_for_key = waiting_for_key, .signals = true});
+    if (!settling) {
+      TakeInput(now, {.waiting_for_key = waiting_for_key, .signals = true});
+    } else if (detail::TakeSignalClose()) {
+      detail::HoldClose();
+    }
     if (over || detail::CloseRequested()) return;
-    if (ScreenIsOpen() && ShowingText() && Now() >= g_state.blink_due) Present();
+    if (TextWindowOpen() && ShowingText() && Now() >= g_state.blink_due) Present();
     if (g_state.host.suspended) {
       // No time passes: only the window's return (or a close) ends this.
       const uint64_t host = Monotonic();
-      WaitPiece(host, host + kLongestPieceNs);
+      WaitPiece(host, host + kLongestPieceNs, false);
       continue;
     }
     // Woken in time for the next retrace, the next key repeat, or to decide
     // a lone ESC byte.
     const uint64_t due =
         ScreenIsOpen() ? detail::NextRepeatTime(*WindowKeys()) : TerminalEscapeDeadline();
-    const uint64_t blink = ShowingText() ? std::max(g_state.blink_due, now) : detail::kForever;
+    const uint64_t blink =
+        TextWindowOpen() && ShowingText() ? std::max(g_state.blink_due, now) : detail::kForever;
     const uint64_t until = std::min({detail::NextClockStep(g_state.clock, deadline),
                                      now + kLongestPieceNs, std::max(due, now), blink});
-    if (until > now) WaitPiece(now, until);
+    if (until > now) WaitPiece(now, until, settling);
   }
 }
 
@@ -322,7 +348,7 @@ void Present() {
   const uint64_t start = HostNow();
   detail::Picture picture = detail::VisiblePicture();
   if (ShowingText() &&
-      (ScreenIsOpen() || g_state.text_wanted || !detail::RenderTextPlain().empty())) {
+      (TextWindowOpen() || g_state.text_wanted || !detail::RenderTextPlain().empty())) {
     picture = TextPicture(Now());
   }
   if (g_state.host.suspended && picture.width > 0) {

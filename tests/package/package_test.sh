@@ -123,7 +123,7 @@ for path in usr/share/games/vorblix/menu.gif usr/share/games/vorblix/back.gif \
   usr/share/applications/vorblix.desktop usr/share/icons/hicolor/48x48/apps/vorblix.png \
   usr/share/metainfo/io.github.vorblix.Vorblix.metainfo.xml \
   usr/share/doc/vorblix/copyright usr/share/doc/vorblix/changelog.Debian.gz \
-  usr/share/doc/vorblix/KW.TXT; do
+  usr/share/doc/vorblix/KW.TXT usr/lib/games/vorblix/pc_window.so; do
   [ -f "$root/$path" ] || fail "$path is missing"
 done
 # Every desktop entry and icon stands where desktops look, also one that a
@@ -135,8 +135,10 @@ for path in $(printf '%s\n' "$files" | grep -v '/$' | grep -e '\.desktop$' -e '\
     *) fail "$path: not where desktop environments look" ;;
   esac
 done
-if printf '%s\n' "$files" | grep -v -e '/$' -e '^$' | grep -qv -e '^usr/games/' -e '^usr/share/'; then
-  fail "files outside /usr/games and /usr/share"
+# The window backend's module is the programs' private library.
+if printf '%s\n' "$files" | grep -v -e '/$' -e '^$' |
+  grep -qv -e '^usr/games/' -e '^usr/share/' -e '^usr/lib/games/vorblix/'; then
+  fail "files outside /usr/games, /usr/share and /usr/lib/games/vorblix"
 fi
 
 echo "--- appstreamcli validate, desktop-file-validate"
@@ -212,6 +214,15 @@ else
   run "$data" '@10 tap 6\n@12 tap Enter\n' "$play/mykw" menu.gif
   [ "$code" = 5 ] || fail "the patched copy ended with $code on Enter, not 5"
 fi
+
+# The window backend's module is found from the program's folder: without a
+# display the program gets as far as the display, not a missing module.
+said=$(cd "$play" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER PCHOST_VIDEO=window \
+  "$root/usr/games/kw" menu.gif 2>&1 </dev/null >/dev/null)
+case $said in
+  *"no display could be opened"*) ;;
+  *) fail "kw in a window without a display said: $said" ;;
+esac
 
 # The menu finds its copies and pictures in the packaged layout.
 run "$play" '@10 tap Esc\n' "$root/usr/games/vorblix-menu"

@@ -37,7 +37,9 @@ bool ParseXwd(const std::string& data, Shot* shot) {
   const uint32_t bits = field(11), line = field(12), colours = field(19);
   const uint32_t masks[3] = {field(14), field(15), field(16)};
   const size_t start = header + static_cast<size_t>(colours) * 12;
-  if (bits != 32 || width == 0 || line < width * 4 ||
+  // Pixels are 32 bits either way: xwd says 24 when it puts the window
+  // together from several visuals (another window over part of it).
+  if ((bits != 32 && bits != 24) || width == 0 || line < width * 4 ||
       data.size() < start + static_cast<size_t>(line) * height) {
     return false;
   }

@@ -8,12 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "game/scores/score_file.h"
 #include "game/scores/score_table.h"
 #include "tests/support/game_files.h"
+#include "tests/support/processes.h"
+#include "tests/support/wait.h"
 #include "tests/xserver/x_session.h"
 
 namespace xserver_test {
@@ -283,6 +288,46 @@ TEST_F(VorblixWindow, EscHeldFromTheGameIsReleasedOnTheTable) {
   const Expect seen_table = {&table, kScreen, Never, 40};
   AwaitScreen(window, seen_table, "the table");
   ExpectTableStaysUntilEsc(game, window, seen_table, "after Esc's release");
+}
+
+// A window's place on the screen, as xwininfo gives it; false without one.
+bool Placed(const std::string& window, int* x, int* y, int* width, int* height) {
+  std::string out;
+  const std::vector<std::string> argv = window == kWholeScreen
+                                            ? std::vector<std::string>{"xwininfo", "-root"}
+                                            : std::vector<std::string>{"xwininfo", "-id", window};
+  if (support::RunCommand(argv, WindowEnvironment(), 5000, &out) != 0) return false;
+  const auto value = [&](const std::string& name, int* into) {
+    const size_t at = out.find(name);
+    return at != std::string::npos && std::sscanf(out.c_str() + at + name.size(), "%d", into) == 1;
+  };
+  return value("Absolute upper-left X:", x) && value("Absolute upper-left Y:", y) &&
+         value("Width:", width) && value("Height:", height);
+}
+
+// The window made while the game waits for its first mode set is sized for
+// a 640-pixel mode; the game's 320-pixel picture then gives it its own size
+// and the middle of the screen, where a window made for it would stand
+// (left in the larger one's place it would sit against the screen's edge).
+TEST_F(GameFolderTest, WindowOfTheFirstModeStandsInTheMiddle) {
+  const pid_t game = StartIn(folder.dir, {folder.dir + "/VORBLIX.EXE"},
+                             {{"PCHOST_FULLSCREEN", "0"}, {"PCHOST_SCALE", "2"}});
+  const std::string window = FindWindow("VORBLIX");
+  ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(support::PictureShown(window, 10000));
+  int screen_x = 0, screen_y = 0, screen_width = 0, screen_height = 0;
+  ASSERT_TRUE(Placed(kWholeScreen, &screen_x, &screen_y, &screen_width, &screen_height));
+  int x = 0, y = 0, width = 0, height = 0;
+  EXPECT_TRUE(support::WaitFor(
+      "the window in the middle at 640 x 480",
+      [&] {
+        return Placed(window, &x, &y, &width, &height) && width == 640 && height == 480 &&
+               std::abs(2 * x + width - screen_width) <= 1 &&
+               std::abs(2 * y + height - screen_height) <= 1;
+      },
+      5000))
+      << width << " x " << height << " at " << x << "," << y;
+  EXPECT_EQ(EndWithEscapes(game, window), 0);
 }
 
 }  // namespace
