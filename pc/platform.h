@@ -6,6 +6,8 @@
 // pc/windows/platform.cpp; the rest of the layer calls only these.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -82,5 +84,29 @@ bool StartConsoleText();
 // again while the first waits).
 using CloseRequestHandler = bool (*)();
 void CatchCloseRequests(CloseRequestHandler handler);
+
+// Sets an environment variable of this process, or removes it where value
+// is nullptr (Windows keeps no variable with an empty value: "" removes it
+// there too).
+void SetVariable(const char* name, const char* value);
+
+// The size of a page of memory, the unit the system hands memory over in.
+size_t MemoryPageSize();
+
+// Whether a desktop to open a window on may be there. On X and Wayland its
+// address is in the environment (DISPLAY, WAYLAND_DISPLAY); a Windows
+// program always has its session's desktop.
+bool DesktopAnnounced();
+
+// The sound system's own complaints kept off standard error, once SDL has
+// opened its audio: ALSA writes several lines where a machine has no sound
+// card (nothing to do elsewhere).
+void QuietSoundSystem();
+
+// Blocks until the descriptor (standard input's 0, a display's connection;
+// -1 for none) has input, a close request comes or ns nanoseconds pass,
+// in the kernel, without spinning: a POSIX signal ends the wait, on Windows
+// the close handler's call does.
+void WaitForInput(int descriptor, uint64_t ns);
 
 }  // namespace pc::detail

@@ -4,13 +4,11 @@
 // other than the trailer ends the run with its message.
 #include "viewer/gif.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "pc/dos.h"
+#include "pc/platform.h"
 #include "viewer/gif_reader.h"
 #include "viewer/kw.h"
 #include "viewer/kw_exit.h"
@@ -21,14 +19,12 @@ namespace kw {
 
 namespace {
 
-int g_picture_file = -1;
+std::FILE* g_picture_file = nullptr;
 
 long ReadPictureFile(uint8_t* buffer, unsigned size) {
-  for (;;) {
-    const ssize_t got = ::read(g_picture_file, buffer, size);
-    if (got >= 0) return static_cast<long>(got);
-    if (errno != EINTR) return -1;
-  }
+  const size_t got = std::fread(buffer, 1, size, g_picture_file);
+  if (got == 0 && std::ferror(g_picture_file)) return -1;
+  return static_cast<long>(got);
 }
 
 // The name as DOS's string output would write it: up to its end or a "$".
@@ -43,8 +39,11 @@ void WritePictureName() {
 }  // namespace
 
 void ShowPicture() {
-  g_picture_file = ::open(PictureName, O_RDONLY);
-  if (g_picture_file < 0) {
+  // In binary mode: Windows' text mode would read CR LF as LF and end the
+  // picture at its first Ctrl+Z byte. The name is UTF-8, as the command
+  // line's arguments are taken.
+  g_picture_file = pc::detail::OpenFileUtf8(PictureName, "rb");
+  if (g_picture_file == nullptr) {
     WritePictureName();
     ExplainedExit(kMissingPictureMessage);
   }
@@ -52,8 +51,8 @@ void ShowPicture() {
                                PutLine};
   switch (gif::ReadGif(hooks, ReadBuffer, DecodeArea)) {
     case gif::GifResult::kTrailer:
-      ::close(g_picture_file);
-      g_picture_file = -1;
+      std::fclose(g_picture_file);
+      g_picture_file = nullptr;
       return;
     case gif::GifResult::kReadError:
       FatalExit(kReadErrorMessage);

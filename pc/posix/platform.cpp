@@ -3,7 +3,9 @@
 // names are bytes, taken to be UTF-8 as the user's locale has them.
 #include "pc/platform.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +58,20 @@ void OnCloseSignal(int signal_number) {
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }
+
+// ALSA's own complaints about a machine without a sound card.
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+void OpenClosedStandardDescriptors(int, char**, char**) {
+  OpenMissingStandardStreams();
+}
+
+// Called from the executable's pre-initialisation array, which the loader
+// runs before the shared libraries' initialisers (SDL, the X and GL
+// libraries) and the program's static objects: any of them may open a file
+// long before the program's main.
+[[gnu::used, gnu::section(".preinit_array")]] void (*g_open_standard_descriptors)(
+    int, char**, char**) = OpenClosedStandardDescriptors;
 
 }  // namespace
 
@@ -163,6 +179,45 @@ void CatchCloseRequests(CloseRequestHandler handler) {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+}
+
+void SetVariable(const char* name, const char* value) {
+  if (value == nullptr) {
+    unsetenv(name);
+  } else {
+    setenv(name, value, 1);
+  }
+}
+
+size_t MemoryPageSize() {
+  const long page = sysconf(_SC_PAGESIZE);
+  return page > 0 ? static_cast<size_t>(page) : 4096;
+}
+
+bool DesktopAnnounced() {
+  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
+// The library is the one SDL already loaded, if it did (no link dependency).
+void QuietSoundSystem() {
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+    set(IgnoreAlsaMessage);
+  }
+  dlclose(alsa);
+}
+
+void WaitForInput(int descriptor, uint64_t ns) {
+  struct pollfd ready {
+    descriptor, POLLIN, 0
+  };
+  struct timespec timeout {};
+  timeout.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+  timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+  ppoll(&ready, descriptor >= 0 ? 1 : 0, &timeout, nullptr);  // EINTR (a signal) ends it early
 }
 
 }  // namespace pc::detail

@@ -24,7 +24,6 @@
 // key, the close button or kTextHoldNs.
 #include "pc/window/window_backend.h"
 
-#include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -41,6 +40,7 @@
 #include "pc/keyboard.h"
 #include "pc/keys.h"
 #include "pc/pc_time.h"
+#include "pc/platform.h"
 #include "pc/playback.h"
 #include "pc/power.h"
 #include "pc/real_time.h"
@@ -127,13 +127,6 @@ void FollowWindow() {
   AudioSuspend(g_state.host.suspended);
   ShowTitle();
   if (ScreenIsOpen()) Present();
-}
-
-struct timespec Duration(uint64_t ns) {
-  struct timespec span {};
-  span.tv_sec = static_cast<time_t>(ns / detail::kNanoseconds);
-  span.tv_nsec = static_cast<long>(ns % detail::kNanoseconds);
-  return span;
 }
 
 // Both halves of a typed key (a capital letter is LShift + the letter).
@@ -223,11 +216,7 @@ void WaitPiece(uint64_t now, uint64_t until) {
   } else if (g_state.terminal_wanted) {
     fd = TerminalDescriptor();
   }
-  struct pollfd ready {
-    fd, POLLIN, 0
-  };
-  const struct timespec timeout = Duration(span);
-  ppoll(&ready, fd >= 0 ? 1 : 0, &timeout, nullptr);  // EINTR (a signal) ends the piece early
+  detail::WaitForInput(fd, span);
 }
 
 bool Open() {
