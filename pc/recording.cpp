@@ -5,8 +5,6 @@
 // recording goes as far as it goes.
 #include "pc/recording.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +16,7 @@
 #include "pc/dos.h"
 #include "pc/key_script.h"
 #include "pc/keys.h"
+#include "pc/platform.h"
 #include "pc/power.h"
 #include "pc/settings.h"
 #include "pc/timer.h"
@@ -25,8 +24,6 @@
 namespace pc::detail {
 
 namespace {
-
-constexpr int kMostLinks = 8;
 
 struct RecordingFile {
   int fd = -1;
@@ -36,59 +33,8 @@ struct RecordingFile {
 };
 RecordingFile g_recording;
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Opens `path` for writing, emptied, through links of the user's own (or
-// root's) only: anyone who may write a shared folder may plant a link there,
-// and the recording must not replace whatever file it points at. Opened
-// without waiting, so that a FIFO cannot stall the start. -1 with *error.
-int OpenOwnFile(std::string path, std::string* error) {
-  for (int links = 0; links <= kMostLinks; ++links) {
-    const int fd =
-        open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      struct stat info {};
-      if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        *error = "not a regular file";
-        return -1;
-      }
-      if (ftruncate(fd, 0) != 0) {
-        *error = std::strerror(errno);
-        close(fd);
-        return -1;
-      }
-      return fd;
-    }
-    const int reason = errno;
-    struct stat link {};
-    if (reason != ELOOP || lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
-      *error = std::strerror(reason);
-      return -1;
-    }
-    if (link.st_uid != geteuid() && link.st_uid != 0) {
-      *error = "a link of another user's";
-      return -1;
-    }
-    char target[PATH_MAX];
-    const ssize_t length = readlink(path.c_str(), target, sizeof target);
-    if (length <= 0 || static_cast<size_t>(length) >= sizeof target) {
-      *error = std::strerror(length < 0 ? errno : ENAMETOOLONG);
-      return -1;
-    }
-    const std::string to(target, static_cast<size_t>(length));
-    path = to.front() == '/' ? to : FolderOf(path) + "/" + to;
-  }
-  *error = std::strerror(ELOOP);
-  return -1;
-}
-
 std::string BaseName(const std::string& path) {
-  const size_t slash = path.rfind('/');
+  const size_t slash = LastPathSeparator(path);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -124,7 +70,7 @@ void StartRecording() {
   const std::string& path = GetSettings().record_path;
   if (path.empty()) return;
   std::string error;
-  const int fd = OpenOwnFile(path, &error);
+  const int fd = OpenOwnFileToWrite(path, &error);
   if (fd < 0) RefuseSetting("PCHOST_RECORD: cannot write " + QuotedValue(path) + ": " + error);
   g_recording.fd = fd;
   g_recording.path = path;

@@ -3,10 +3,6 @@
 // back into it.
 #include "pc/settings_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -14,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/platform.h"
 #include "pc/settings.h"
 
 namespace pc::detail {
@@ -109,7 +106,7 @@ std::string_view NameOf(std::string_view body) {
 // cannot be read; an absent file is empty.
 bool ReadWholeFile(const std::string& path, std::string* text, std::string* error) {
   text->clear();
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = OpenFileUtf8(path, "rb");
   if (file == nullptr) {
     if (errno == ENOENT || errno == ENOTDIR) return true;
     *error = std::strerror(errno);
@@ -137,18 +134,8 @@ bool ReadWholeFile(const std::string& path, std::string* text, std::string* erro
 }  // namespace
 
 std::string SettingsFilePath() {
-  // Relative paths in these variables are to be ignored, as the XDG base
-  // directory rules say.
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::string base;
-  if (config != nullptr && config[0] == '/') {
-    base = config;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-    base = std::string(home) + "/.config";
-  } else {
-    return "";
-  }
-  return base + "/vorblix/pchost.conf";
+  const std::string folder = UserSettingsFolder();
+  return folder.empty() ? "" : InFolder(folder, "pchost.conf");
 }
 
 bool ParseSettingsFile(std::string_view text, std::vector<FileSetting>* settings,
@@ -284,40 +271,12 @@ bool SaveSettings(const SettingValues& values) {
   if (!ParseSettingsFile(text, &lines, &error)) return Complain(path + ": " + error);
   const std::string changed = SetInSettingsText(text, program, values);
   if (changed == text) return true;
-  // The folders, as far as they are missing; then the file behind a link,
-  // so that a linked settings file stays linked.
-  for (size_t slash = path.find('/', 1); slash != std::string::npos;
-       slash = path.find('/', slash + 1)) {
-    const std::string folder = path.substr(0, slash);
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-      return Complain(folder + ": " + std::strerror(errno));
-    }
-  }
-  if (char* real = realpath(path.c_str(), nullptr)) {
-    path = real;
-    std::free(real);
-  }
-  struct stat old {};
-  const bool existed = stat(path.c_str(), &old) == 0;
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return Complain(temporary + ": " + std::strerror(errno));
-  mode_t mask = umask(0);
-  umask(mask);
-  bool ok = fchmod(fd, existed ? (old.st_mode & 07777) : (0666 & ~mask)) == 0;
-  for (size_t done = 0; ok && done < changed.size();) {
-    const ssize_t wrote = write(fd, changed.data() + done, changed.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    ok = wrote > 0;
-    if (ok) done += static_cast<size_t>(wrote);
-  }
-  ok = ok && fsync(fd) == 0;
-  const int reason = errno;
-  ok = close(fd) == 0 && ok;
-  if (ok && rename(temporary.c_str(), path.c_str()) == 0) return true;
-  const std::string why = std::strerror(ok ? errno : reason);
-  unlink(temporary.c_str());
-  return Complain(path + ": " + why);
+  // The folders, as far as they are missing; then the file behind a link
+  // replaced, so that a linked settings file stays linked.
+  const size_t end = LastPathSeparator(path);
+  if (end != std::string::npos && !MakeFolders(path.substr(0, end), &error)) return Complain(error);
+  if (!ReplaceWholeFile(path, changed, &error)) return Complain(error);
+  return true;
 }
 
 }  // namespace pc::detail

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -62,6 +63,23 @@ void OnCloseSignal(int signal_number) {
 // ALSA's own complaints about a machine without a sound card.
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
+// The most links followed to a file a user named.
+constexpr int kMostLinks = 8;
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string RealPath(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return "";
+  std::string result(real);
+  std::free(real);
+  return result;
+}
+
 void OpenClosedStandardDescriptors(int, char**, char**) {
   OpenMissingStandardStreams();
 }
@@ -80,6 +98,74 @@ std::string RunningProgramFile() {
   const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
   if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return "";
   return std::string(buffer, static_cast<size_t>(length));
+}
+
+std::string ProgramFileFromName(const std::string& name) {
+  if (name.empty()) return "";
+  if (name.find('/') != std::string::npos) return RealPath(name);
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "";
+  for (size_t start = 0; start <= folders.size();) {
+    const size_t end = std::min(folders.find(':', start), folders.size());
+    const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+    const std::string candidate = folder + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return RealPath(candidate);
+    start = end + 1;
+  }
+  return "";
+}
+
+int OpenToReadWithoutWaiting(const std::string& path) {
+  return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+int CreateNewFile(const std::string& path) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+}
+
+// Opens path for writing, emptied, through links of the user's own (or
+// root's) only: anyone who may write a shared folder may plant a link there,
+// and the recording must not replace whatever file it points at. Opened
+// without waiting, so that a FIFO cannot stall the start. -1 with *error.
+int OpenOwnFileToWrite(std::string path, std::string* error) {
+  for (int links = 0; links <= kMostLinks; ++links) {
+    const int fd =
+        open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      struct stat info {};
+      if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        *error = "not a regular file";
+        return -1;
+      }
+      if (ftruncate(fd, 0) != 0) {
+        *error = std::strerror(errno);
+        close(fd);
+        return -1;
+      }
+      return fd;
+    }
+    const int reason = errno;
+    struct stat link {};
+    if (reason != ELOOP || lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+      *error = std::strerror(reason);
+      return -1;
+    }
+    if (link.st_uid != geteuid() && link.st_uid != 0) {
+      *error = "a link of another user's";
+      return -1;
+    }
+    char target[PATH_MAX];
+    const ssize_t length = readlink(path.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof target) {
+      *error = std::strerror(length < 0 ? errno : ENAMETOOLONG);
+      return -1;
+    }
+    const std::string to(target, static_cast<size_t>(length));
+    path = to.front() == '/' ? to : FolderOf(path) + "/" + to;
+  }
+  *error = std::strerror(ELOOP);
+  return -1;
 }
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
@@ -108,6 +194,12 @@ bool MakeFolders(const std::string& path, std::string* error) {
 
 bool IsPathSeparator(char c) {
   return c == '/';
+}
+
+std::string InFolder(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  if (!path.empty() && !IsPathSeparator(path.back())) path += '/';
+  return path.append(name);
 }
 
 bool IsPlainFileName(std::string_view name) {

@@ -3,7 +3,6 @@
 // replaces an earlier picture, and no way for a failure to end the program.
 #include "pc/window/screenshot.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,7 +33,7 @@ void SaveScreenshot() {
   // second (or two programs) never write over each other.
   for (int number = 1; number <= 100; ++number) {
     const std::string path = ScreenshotName(prefix, when, number);
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = detail::CreateNewFile(path);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       break;

@@ -10,7 +10,9 @@
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -166,6 +168,10 @@ std::string RunningProgramFile() {
   }
 }
 
+std::string ProgramFileFromName(const std::string&) {
+  return "";  // the module's own name never fails but for a path too long
+}
+
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
@@ -202,6 +208,12 @@ bool MakeFolders(const std::string& path, std::string* error) {
 
 bool IsPathSeparator(char c) {
   return c == '/' || c == '\\';
+}
+
+std::string InFolder(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  if (!path.empty() && !IsPathSeparator(path.back())) path += '\\';
+  return path.append(name);
 }
 
 bool IsPlainFileName(std::string_view name) {
@@ -261,6 +273,56 @@ bool ReplaceWholeFile(const std::string& path, std::string_view bytes, std::stri
   if (ok) reason = GetLastError();
   DeleteFileW(temporary.c_str());
   return Fail(error, path, reason);
+}
+
+int OpenToReadWithoutWaiting(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  if (wide.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  return _wopen(wide.c_str(), _O_RDONLY | _O_BINARY);
+}
+
+int CreateNewFile(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  if (wide.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  return _wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+int OpenOwnFileToWrite(std::string path, std::string* error) {
+  const std::wstring wide = Widen(path);
+  if (wide.empty()) {
+    *error = "not a name in UTF-8";
+    return -1;
+  }
+  // The name of a device (CON, NUL, COM1) opens the device: only a file on
+  // a disk is taken.
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    *error = ErrorText(GetLastError());
+    return -1;
+  }
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    *error = "not a regular file";
+    return -1;
+  }
+  if (!SetEndOfFile(file)) {
+    *error = ErrorText(GetLastError());
+    CloseHandle(file);
+    return -1;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(file);
+    *error = "no descriptor left";
+  }
+  return fd;
 }
 
 void OpenMissingStandardStreams() {
