@@ -67,9 +67,16 @@ void Start() {
 }
 
 // The PC key of a console key record: its scan code, grey where the record
-// says the key is one of the enhanced keyboard's (E0h-prefixed) keys.
+// says the key is one of the enhanced keyboard's (E0h-prefixed) keys. A
+// console fed by a terminal (Wine's) never says so: its arrows and the keys
+// above them come as the keypad's scan codes; as NumLock would turn the
+// keypad's into digits, those are the grey keys too.
 const char* KeyNameOf(const KEY_EVENT_RECORD& record) {
-  const bool grey = (record.dwControlKeyState & ENHANCED_KEY) != 0;
+  const WORD vk = record.wVirtualKeyCode;
+  const bool moves = vk == VK_UP || vk == VK_DOWN || vk == VK_LEFT || vk == VK_RIGHT ||
+                     vk == VK_HOME || vk == VK_END || vk == VK_PRIOR || vk == VK_NEXT ||
+                     vk == VK_INSERT || vk == VK_DELETE;
+  const bool grey = (record.dwControlKeyState & ENHANCED_KEY) != 0 || moves;
   for (const detail::KeyInfo& key : detail::kKeys) {
     if (key.make == record.wVirtualScanCode && key.grey == grey) return key.name;
   }
