@@ -410,10 +410,11 @@ void ShowFailureBox(const std::string& line) {
   if (isatty(STDOUT_FILENO)) return;  // the terminal shows standard error
   const char* video = std::getenv("PCHOST_VIDEO");
   if (video && std::strcmp(video, WindowBackend().name) != 0) return;
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
-  // The program's name as it was started, the box's title.
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, program_invocation_short_name, line.c_str(),
-                           nullptr);
+  if (!DesktopAnnounced()) return;
+  // The program file's name, the box's title.
+  const std::string program = RunningProgramFile();
+  const std::string title = program.substr(LastPathSeparator(program) + 1);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), line.c_str(), nullptr);
 }
 
 const Backend& WindowBackend() {
