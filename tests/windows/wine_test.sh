@@ -11,6 +11,9 @@
 #   zip        the package's contents: the names, no DLL, CR LF texts
 #   installer  the installer's silent install, a game, and the silent
 #              uninstall, which leaves the player's files alone
+#   window     a game in the window under Wine on Xvfb, played with xdotool
+#              keys while recording, replayed headless by the Linux build to
+#              the same table (a recording is the same file on both)
 # Usage: wine_test.sh SOURCE LINUX_BUILD WINDOWS_BUILD CASE
 # Exit code 77 (skipped, with the reason) where Wine or the Windows build
 # (make windows) is missing.
@@ -228,7 +231,53 @@ installer() {
   echo "installer: installed, played, uninstalled; left $(echo $left)"
 }
 
+window() {
+  if ! command -v Xvfb >/dev/null 2>&1 || ! command -v xdotool >/dev/null 2>&1; then
+    echo "skipped: Xvfb or xdotool is not installed (tools/deps.sh ci)"
+    exit 77
+  fi
+  mkdir -p "$work/played" "$work/replayed"
+  cp "$package/VORBLIX.EXE" "$work/played/"
+  cp "$linux/vorblix" "$work/replayed/"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$work/display" >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+  export DISPLAY=":$(cat "$work/display")"
+  (cd "$work/played" && PCHOST_RECORD=game.keys PCHOST_VOLUME=0 timeout 60 \
+    sh "$source/tools/wine-run.sh" "$prefix" VORBLIX.EXE >/dev/null 2>&1; echo $? >../played.code) &
+  game=$!
+  window=''
+  for _ in $(seq 100); do
+    window=$(xdotool search --name VORBLIX 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    sleep 0.2
+  done
+  [ -n "$window" ] || fail "no window of the game under Wine"
+  xdotool windowactivate --sync "$window" >/dev/null 2>&1
+  sleep 2  # the instructions
+  # A block dropped, moved and dropped, the game ended, the table left.
+  for key in space Right Right space Escape; do
+    xdotool key "$key"
+    sleep 0.7
+  done
+  sleep 3
+  xdotool key Escape
+  sleep 2
+  xdotool key Escape
+  wait "$game"
+  kill "$xvfb" 2>/dev/null
+  [ "$(cat "$work/played.code")" = 0 ] || fail "the game in the window ended with $(cat "$work/played.code")"
+  clock=$(sed -n 's/^# PCHOST_CLOCK=//p' "$work/played/game.keys" | head -n 1)
+  (cd "$work/replayed" && PCHOST_VIDEO=headless PCHOST_KEYS=../played/game.keys PCHOST_CLOCK=$clock \
+    ./vorblix >/dev/null 2>&1) || fail "the replay ended with $?"
+  [ -f "$work/played/VORBLIX.HIS" ] || fail "the game in the window kept no table"
+  cmp -s "$work/played/VORBLIX.HIS" "$work/replayed/VORBLIX.HIS" ||
+    fail "the replay's table differs from the window's"
+  echo "window: $(grep -c ' press ' "$work/played/game.keys") key presses recorded, the same table replayed"
+}
+
 case $case in
+  window) window ;;
   game) game ;;
   kw) kw ;;
   menu) menu ;;
