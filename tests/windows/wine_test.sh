@@ -243,6 +243,9 @@ window() {
   xvfb=$!
   for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
   export DISPLAY=":$(cat "$work/display")"
+  # Wine's server keeps the display it started with: the runs before this
+  # one had none, so it waits for that server to end.
+  WINEPREFIX=$prefix wineserver -w
   (cd "$work/played" && PCHOST_RECORD=game.keys PCHOST_VOLUME=0 timeout 60 \
     sh "$source/tools/wine-run.sh" "$prefix" VORBLIX.EXE >/dev/null 2>&1; echo $? >../played.code) &
   game=$!
@@ -254,16 +257,18 @@ window() {
   done
   [ -n "$window" ] || fail "no window of the game under Wine"
   xdotool windowactivate --sync "$window" >/dev/null 2>&1
-  sleep 2  # the instructions
-  # A block dropped, moved and dropped, the game ended, the table left.
+  sleep 3  # the instructions
+  # A block dropped, moved and dropped, the game ended; then Esc until the
+  # program ends (the name's entry, the table), however slowly it goes.
   for key in space Right Right space Escape; do
     xdotool key "$key"
     sleep 0.7
   done
-  sleep 3
-  xdotool key Escape
-  sleep 2
-  xdotool key Escape
+  for _ in $(seq 20); do
+    [ -s "$work/played.code" ] && break
+    sleep 2
+    xdotool key Escape
+  done
   wait "$game"
   kill "$xvfb" 2>/dev/null
   [ "$(cat "$work/played.code")" = 0 ] || fail "the game in the window ended with $(cat "$work/played.code")"
