@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/platform.h"
 #include "pc/settings.h"
 #include "pc/user_files.h"
 
@@ -117,18 +118,8 @@ bool ReadWholeFile(const std::string& path, std::string* text, std::string* erro
 }  // namespace
 
 std::string SettingsFilePath() {
-  // Relative paths in these variables are to be ignored, as the XDG base
-  // directory rules say.
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::string base;
-  if (config != nullptr && config[0] == '/') {
-    base = config;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-    base = std::string(home) + "/.config";
-  } else {
-    return "";
-  }
-  return base + "/vorblix/pchost.conf";
+  const std::string folder = UserSettingsFolder();
+  return folder.empty() ? "" : InFolder(folder, "pchost.conf");
 }
 
 bool ParseSettingsFile(std::string_view text, std::vector<FileSetting>* settings,
