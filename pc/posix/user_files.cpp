@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The files at paths a user named, read and replaced under one link policy.
+// The files at paths a user named, on a POSIX system, read and replaced
+// under one link policy.
 // A replacement is a new file beside the old one, named for its writer, made
 // durable and renamed over the old one: a kill or a power cut at any instant
 // leaves the old file or the new one, and at worst a name of the killed
