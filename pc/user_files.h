@@ -76,4 +76,14 @@ bool RewriteInPlace(int dir, const std::string& name, std::string_view bytes);
 // characters (none when it is empty).
 void RemoveLeftovers(int dir, const std::string& name, std::string_view older_prefix = "");
 
+// The lock of two writers on one file for one read, merge and write: on
+// the file, or on its folder while there is none (the folder alone on a
+// POSIX system). A lock taken on a file that was replaced meanwhile locks
+// nothing: the name is looked at again and the lock taken again, and
+// *target follows what is found. *table_fd holds the file open for reading
+// when there is one. The lock, or -1 where none could be had in time (the
+// write then goes on without); Unlock(-1) does nothing.
+int LockForUpdate(int dir, FileTarget* target, int* table_fd);
+void Unlock(int lock);
+
 }  // namespace pc

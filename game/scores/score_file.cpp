@@ -8,7 +8,6 @@
 #include "game/scores/score_file.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,56 +97,6 @@ void PutInMemory(const StoredTable& table) {
 bool SameTable(const StoredTable& a, const StoredTable& b) {
   return std::memcmp(a.names, b.names, sizeof a.names) == 0 &&
          std::memcmp(a.scores, b.scores, sizeof a.scores) == 0;
-}
-
-// Far beyond any other save's time; a bound, so that a process that holds
-// the lock and hangs cannot hold up the game's ending.
-constexpr int kLockWaitMs = 5000;
-constexpr int kLockPollMs = 5;
-
-// Waits for the lock on fd: false where there is none to be had (a file
-// system without locks) or it was not had in time.
-bool WaitForLock(int fd) {
-  for (int waited = 0; waited <= kLockWaitMs; waited += kLockPollMs) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-    if (errno != EWOULDBLOCK && errno != EINTR) return false;
-    usleep(kLockPollMs * 1000);
-  }
-  return false;
-}
-
-// The lock of two games on one table, for one save's read, merge and write:
-// on the table itself, or on its folder while there is no table yet. A
-// save renames a new file over the old one, so a lock taken on the old one
-// after it was replaced locks nothing: the name is looked at again and the
-// lock taken again. *table_fd holds the table open for reading when there is
-// one; -1 when no lock could be had, and the save goes on without.
-int LockTable(int dir, pc::FileTarget* target, int* table_fd) {
-  *table_fd = -1;
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    const int fd = target->exists ? openat(dir, target->name.c_str(),
-                                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
-                                  : openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat held, now;
-    if (fstat(fd, &held) != 0 || (target->exists && !S_ISREG(held.st_mode)) || !WaitForLock(fd)) {
-      close(fd);
-      return -1;
-    }
-    const bool there = fstatat(dir, target->name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
-    if (there && !S_ISREG(now.st_mode)) {
-      close(fd);
-      return -1;
-    }
-    if (target->exists ? there && now.st_dev == held.st_dev && now.st_ino == held.st_ino : !there) {
-      if (target->exists) *table_fd = fd;
-      return fd;
-    }
-    close(fd);
-    target->exists = there;
-    target->mode = there ? now.st_mode & 07777 : 0;
-  }
-  return -1;
 }
 
 // The table to write: the one in memory, or, where another game has saved
@@ -340,7 +289,7 @@ bool SaveHighScores(std::string* why) {
     return false;
   }
   int table_fd = -1;
-  const int lock = LockTable(dir, &target, &table_fd);
+  const int lock = pc::LockForUpdate(dir, &target, &table_fd);
   bool saved = false;
   errno = 0;
   if (pc::ReadOnlyFile(dir, target)) {
@@ -362,7 +311,7 @@ bool SaveHighScores(std::string* why) {
       ForgetNewEntries();
     }
   }
-  if (lock >= 0) close(lock);  // the lock goes with it
+  pc::Unlock(lock);  // the lock goes with it
   close(dir);
   return saved;
 }

@@ -9,6 +9,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -361,6 +362,64 @@ void RemoveLeftovers(int dir, const std::string& table, std::string_view older_p
     if (stale) unlinkat(dir, entry->d_name, 0);
   }
   closedir(list);
+}
+
+// Far beyond any other save's time; a bound, so that a process that holds
+// the lock and hangs cannot hold up the game's ending.
+constexpr int kLockWaitMs = 5000;
+constexpr int kLockPollMs = 5;
+
+namespace {
+
+// Waits for the lock on fd: false where there is none to be had (a file
+// system without locks) or it was not had in time.
+bool WaitForLock(int fd) {
+  for (int waited = 0; waited <= kLockWaitMs; waited += kLockPollMs) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    usleep(kLockPollMs * 1000);
+  }
+  return false;
+}
+
+}  // namespace
+
+// The lock of two games on one table, for one save's read, merge and write:
+// on the table itself, or on its folder while there is no table yet. A
+// save renames a new file over the old one, so a lock taken on the old one
+// after it was replaced locks nothing: the name is looked at again and the
+// lock taken again. *table_fd holds the table open for reading when there is
+// one; -1 when no lock could be had, and the save goes on without.
+int LockForUpdate(int dir, FileTarget* target, int* table_fd) {
+  *table_fd = -1;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const int fd = target->exists ? openat(dir, target->name.c_str(),
+                                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                                  : openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat held, now;
+    if (fstat(fd, &held) != 0 || (target->exists && !S_ISREG(held.st_mode)) || !WaitForLock(fd)) {
+      close(fd);
+      return -1;
+    }
+    const bool there = fstatat(dir, target->name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
+    if (there && !S_ISREG(now.st_mode)) {
+      close(fd);
+      return -1;
+    }
+    if (target->exists ? there && now.st_dev == held.st_dev && now.st_ino == held.st_ino : !there) {
+      if (target->exists) *table_fd = fd;
+      return fd;
+    }
+    close(fd);
+    target->exists = there;
+    target->mode = there ? now.st_mode & 07777 : 0;
+  }
+  return -1;
+}
+
+void Unlock(int lock) {
+  if (lock >= 0) close(lock);
 }
 
 namespace {

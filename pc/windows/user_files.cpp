@@ -357,6 +357,75 @@ void RemoveLeftovers(int dir, const std::string& name, std::string_view) {
   FindClose(list);
 }
 
+// Far beyond any other save's time; a bound, so that a process that holds
+// the lock and hangs cannot hold up the game's ending.
+constexpr int kLockWaitMs = 5000;
+constexpr int kLockPollMs = 5;
+
+namespace {
+
+bool SameFile(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION one, two;
+  return GetFileInformationByHandle(a, &one) && GetFileInformationByHandle(b, &two) &&
+         one.dwVolumeSerialNumber == two.dwVolumeSerialNumber &&
+         one.nFileIndexHigh == two.nFileIndexHigh && one.nFileIndexLow == two.nFileIndexLow;
+}
+
+HANDLE OpenShared(const std::wstring& path) {
+  // Shared for every use, a delete too: a replace may move a new file over
+  // it while it is held.
+  return CreateFileW(path.c_str(), GENERIC_READ,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+// Windows locks a file's bytes, not a folder: while there is no file yet
+// there is no lock, and the first two saves of a new table do not merge.
+int LockForUpdate(int dir, FileTarget* target, int* table_fd) {
+  *table_fd = -1;
+  const std::wstring path = InFolder(FolderPath(dir), target->name);
+  for (int attempt = 0; attempt < 8 && target->exists; ++attempt) {
+    HANDLE file = OpenShared(path);
+    if (file == INVALID_HANDLE_VALUE || GetFileType(file) != FILE_TYPE_DISK) {
+      if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+      return -1;
+    }
+    bool locked = false;
+    for (int waited = 0; !locked && waited <= kLockWaitMs; waited += kLockPollMs) {
+      // A byte far beyond the end: a lock on the table's own bytes would
+      // keep another game from reading it at its start.
+      OVERLAPPED at{};
+      at.OffsetHigh = 0x7FFFFFFF;
+      locked = LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
+      if (!locked && GetLastError() != ERROR_LOCK_VIOLATION) break;
+      if (!locked) Sleep(kLockPollMs);
+    }
+    if (!locked) {
+      CloseHandle(file);
+      return -1;
+    }
+    HANDLE now = OpenShared(path);
+    const bool there = now != INVALID_HANDLE_VALUE;
+    const bool same = there && SameFile(file, now);
+    if (there) CloseHandle(now);
+    if (same) {
+      const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
+      if (fd < 0) CloseHandle(file);
+      *table_fd = fd;
+      return fd;
+    }
+    CloseHandle(file);  // the lock goes with the handle
+    target->exists = there;
+  }
+  return -1;
+}
+
+void Unlock(int lock) {
+  if (lock >= 0) _close(lock);
+}
+
 namespace {
 
 int Replace(const std::string& path, std::string_view bytes, std::string* error) {
