@@ -270,11 +270,13 @@ bool SaveSettings(const SettingValues& values) {
   const std::string changed = SetInSettingsText(text, program, values);
   if (changed == text) return true;
   // The folders, as far as they are missing.
-  for (size_t slash = path.find('/', 1); slash != std::string::npos;
-       slash = path.find('/', slash + 1)) {
-    const std::string folder = path.substr(0, slash);
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-      return Complain(QuotedValue(folder) + ": " + std::strerror(errno));
+  // Folder by folder, so that the one that cannot be made is named.
+  for (size_t at = 1; at < path.size(); ++at) {
+    if (!IsPathSeparator(path[at])) continue;
+    const std::string folder = path.substr(0, at);
+    if (folder.back() == ':') continue;  // a drive
+    if (!MakeFolders(folder, &error)) {
+      return Complain(QuotedValue(folder) + error.substr(std::min(folder.size(), error.size())));
     }
   }
   // Mode and links as the file has them; no kill leaves more than a name

@@ -86,4 +86,31 @@ void RemoveLeftovers(int dir, const std::string& name, std::string_view older_pr
 int LockForUpdate(int dir, FileTarget* target, int* table_fd);
 void Unlock(int lock);
 
+// A folder opened for the steps above (-1 with errno), and closed again.
+int OpenFolderForSteps(const std::string& folder);
+void CloseFolder(int dir);
+// Closes a file the calls above opened.
+void CloseFile(int fd);
+
+// A file the user may write where it stands, or make new in the folder.
+bool MayWriteBeside(const std::string& folder, const std::string& file);
+// Nothing at all, not even a link, stands at path.
+bool NothingAt(const std::string& path);
+// The path from the root, for a message (as it is where that is unknown).
+std::string AbsolutePath(const std::string& path);
+
+// Makes the folder and every missing one on its way, the user's alone
+// where the system has owners. What stands there already must be the
+// user's folder, reached through no one else's link.
+enum class FolderProblem {
+  kNone,
+  kCannotMake,
+  kCannotLook,
+  kNotFolder,
+  kOthersLink,
+  kOthersFolder
+};
+// *part is the folder that could not be made, *error the system's errno.
+FolderProblem MakeOwnFolder(const std::string& folder, std::string* part, int* error);
+
 }  // namespace pc

@@ -7,12 +7,7 @@
 // one else's link.
 #include "game/scores/score_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,14 +116,6 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A table the player may write where it stands, or a new one in the folder.
-bool MayWriteBeside(const std::string& folder, const std::string& table) {
-  if (access(folder.c_str(), W_OK | X_OK) != 0) return false;
-  struct stat info;
-  if (lstat(table.c_str(), &info) != 0) return errno == ENOENT;
-  return access(table.c_str(), W_OK) == 0;
-}
-
 std::string SystemError(int error) {
   return error != 0 ? std::strerror(error) : "cannot be written";
 }
@@ -138,28 +125,26 @@ std::string SystemError(int error) {
 // be a folder of the player's, reached through no one else's link: the
 // table written into it is the player's.
 bool MakeDataFolder(const std::string& folder, std::string* why) {
-  for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
-    const std::string part = folder.substr(0, at);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-      *why = pc::QuotedText(part) + ": " + SystemError(errno);
-      return false;
-    }
-    if (at == std::string::npos) break;
-  }
-  struct stat link;
-  struct stat info;
-  if (lstat(folder.c_str(), &link) != 0 || stat(folder.c_str(), &info) != 0) {
-    *why = SystemError(errno);
-    return false;
-  }
-  if (!S_ISDIR(info.st_mode)) {
-    *why = pc::QuotedText(folder) + " is not a folder";
-  } else if (S_ISLNK(link.st_mode) && link.st_uid != geteuid() && link.st_uid != 0) {
-    *why = pc::QuotedText(folder) + " is another user's link";
-  } else if (info.st_uid != geteuid()) {
-    *why = pc::QuotedText(folder) + " is another user's folder";
-  } else {
-    return true;
+  std::string part;
+  int error = 0;
+  switch (pc::MakeOwnFolder(folder, &part, &error)) {
+    case pc::FolderProblem::kNone:
+      return true;
+    case pc::FolderProblem::kCannotMake:
+      *why = pc::QuotedText(part) + ": " + SystemError(error);
+      break;
+    case pc::FolderProblem::kCannotLook:
+      *why = SystemError(error);
+      break;
+    case pc::FolderProblem::kNotFolder:
+      *why = pc::QuotedText(folder) + " is not a folder";
+      break;
+    case pc::FolderProblem::kOthersLink:
+      *why = pc::QuotedText(folder) + " is another user's link";
+      break;
+    case pc::FolderProblem::kOthersFolder:
+      *why = pc::QuotedText(folder) + " is another user's folder";
+      break;
   }
   return false;
 }
@@ -173,16 +158,9 @@ bool ReadTable(const std::string& path) {
   if (fd < 0) return false;
   uint8_t data[kFileBytes];
   const size_t got = pc::ReadFully(fd, data, sizeof data);
-  close(fd);
+  pc::CloseFile(fd);
   DecodeHighScores(data, got);
   return true;
-}
-
-std::string Absolute(const std::string& path) {
-  if (path.empty() || path.front() == '/') return path;
-  char folder[PATH_MAX];
-  if (getcwd(folder, sizeof folder) == nullptr) return path;
-  return std::string(folder) + "/" + path;
 }
 
 }  // namespace
@@ -237,7 +215,7 @@ ScorePlace ChooseScorePlace(std::string_view program_path, const std::string& da
   }
   const size_t slash = beside.rfind('/');
   const std::string name = slash == std::string::npos ? beside : beside.substr(slash + 1);
-  if (data_folder.empty() || MayWriteBeside(FolderOf(beside), beside)) {
+  if (data_folder.empty() || pc::MayWriteBeside(FolderOf(beside), beside)) {
     place.path = beside;
   } else {
     place.path = data_folder + "/" + name;
@@ -254,12 +232,11 @@ void MakeScoreFileName() {
 bool LoadHighScores() {
   ResetHighScores();
   ForgetNewEntries();
-  struct stat info;
   const bool none = !g_place.earlier.empty() && g_place.path == core::ScoreFileName &&
-                    lstat(core::ScoreFileName.c_str(), &info) != 0 && errno == ENOENT;
+                    pc::NothingAt(core::ScoreFileName);
   if (none && ReadTable(g_place.earlier)) {
     std::fprintf(stderr, "vorblix: the high scores of %s are kept in %s from now on\n",
-                 pc::QuotedText(Absolute(g_place.earlier)).c_str(),
+                 pc::QuotedText(pc::AbsolutePath(g_place.earlier)).c_str(),
                  pc::QuotedText(core::ScoreFileName).c_str());
     g_stored = TableInMemory();
     return true;
@@ -283,7 +260,7 @@ bool SaveHighScores(std::string* why) {
   }
   pc::FileTarget target;
   if (!pc::FindFileTarget(core::ScoreFileName, &target, why)) return false;
-  const int dir = open(target.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir = pc::OpenFolderForSteps(target.folder);
   if (dir < 0) {
     *why = pc::QuotedText(target.folder) + ": " + SystemError(errno);
     return false;
@@ -312,7 +289,7 @@ bool SaveHighScores(std::string* why) {
     }
   }
   pc::Unlock(lock);  // the lock goes with it
-  close(dir);
+  pc::CloseFolder(dir);
   return saved;
 }
 

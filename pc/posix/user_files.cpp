@@ -503,4 +503,59 @@ bool WriteNewFile(const std::string& path, std::string_view bytes, std::string* 
   return written;
 }
 
+int OpenFolderForSteps(const std::string& folder) {
+  return OpenFolder(folder);
+}
+
+void CloseFolder(int dir) {
+  if (dir >= 0) close(dir);
+}
+
+void CloseFile(int fd) {
+  if (fd >= 0) close(fd);
+}
+
+bool MayWriteBeside(const std::string& folder, const std::string& file) {
+  if (access(folder.c_str(), W_OK | X_OK) != 0) return false;
+  struct stat info;
+  if (lstat(file.c_str(), &info) != 0) return errno == ENOENT;
+  return access(file.c_str(), W_OK) == 0;
+}
+
+bool NothingAt(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty() || path.front() == '/') return path;
+  char folder[PATH_MAX];
+  if (getcwd(folder, sizeof folder) == nullptr) return path;
+  return std::string(folder) + "/" + path;
+}
+
+FolderProblem MakeOwnFolder(const std::string& folder, std::string* part, int* error) {
+  // Mode 0700, as the XDG rules want the user's folders.
+  for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
+    *part = folder.substr(0, at);
+    if (mkdir(part->c_str(), 0700) != 0 && errno != EEXIST) {
+      *error = errno;
+      return FolderProblem::kCannotMake;
+    }
+    if (at == std::string::npos) break;
+  }
+  struct stat link;
+  struct stat info;
+  if (lstat(folder.c_str(), &link) != 0 || stat(folder.c_str(), &info) != 0) {
+    *error = errno;
+    return FolderProblem::kCannotLook;
+  }
+  if (!S_ISDIR(info.st_mode)) return FolderProblem::kNotFolder;
+  if (S_ISLNK(link.st_mode) && link.st_uid != geteuid() && link.st_uid != 0) {
+    return FolderProblem::kOthersLink;
+  }
+  if (info.st_uid != geteuid()) return FolderProblem::kOthersFolder;
+  return FolderProblem::kNone;
+}
+
 }  // namespace pc

@@ -10,6 +10,8 @@
 
 // windows.h first: the other system headers need its types.
 #include <windows.h>
+// windows.h names the system's own ReplaceFileW so; the layer's is meant.
+#undef ReplaceFile
 
 #include <fcntl.h>
 #include <io.h>
@@ -488,6 +490,75 @@ bool WriteNewFile(const std::string& path, std::string_view bytes, std::string* 
     *error = std::strerror(reason);
   }
   return written;
+}
+
+int OpenFolderForSteps(const std::string& folder) {
+  return OpenFolder(folder);
+}
+
+void CloseFolder(int) {}
+
+void CloseFile(int fd) {
+  if (fd >= 0) _close(fd);
+}
+
+bool MayWriteBeside(const std::string& folder, const std::string& file) {
+  // A folder takes a new file when one can be made there: the system's
+  // rights are not in the attributes.
+  const std::wstring probe =
+      InFolder(folder, NameOf(file) + ".new-" + std::to_string(GetCurrentProcessId()));
+  HANDLE made = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (made == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(made);
+  const DWORD attributes = GetFileAttributesW(Widen(file).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return false;
+  HANDLE opened = CreateFileW(Widen(file).c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(opened);
+  return true;
+}
+
+bool NothingAt(const std::string& path) {
+  if (GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+  const DWORD code = GetLastError();
+  return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  if (wide.empty()) return path;
+  const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return path;
+  std::wstring full(length, L'\0');
+  const DWORD got = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  if (got == 0 || got >= length) return path;
+  full.resize(got);
+  return Narrow(full);
+}
+
+FolderProblem MakeOwnFolder(const std::string& folder, std::string* part, int* error) {
+  // The player's folders under %APPDATA% are the player's by the rights
+  // they inherit; nothing else is asked of them.
+  for (size_t at = folder.find_first_of("/\\", 3);; at = folder.find_first_of("/\\", at + 1)) {
+    *part = folder.substr(0, at);
+    if (!CreateDirectoryW(Widen(*part).c_str(), nullptr) &&
+        GetLastError() != ERROR_ALREADY_EXISTS) {
+      *error = ErrnoOf(GetLastError());
+      return FolderProblem::kCannotMake;
+    }
+    if (at == std::string::npos) break;
+  }
+  const DWORD attributes = GetFileAttributesW(Widen(folder).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    *error = ErrnoOf(GetLastError());
+    return FolderProblem::kCannotLook;
+  }
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return FolderProblem::kNotFolder;
+  return FolderProblem::kNone;
 }
 
 }  // namespace pc
