@@ -62,6 +62,10 @@ std::string NameOf(const std::string& path) {
   return at == std::string::npos ? path : path.substr(at + 1);
 }
 
+std::string InFolderNarrow(const std::string& folder, const std::string& name) {
+  return folder + "\\" + name;
+}
+
 std::wstring InFolder(const std::string& folder, const std::string& name) {
   return Widen(folder + "\\" + name);
 }
@@ -362,70 +366,69 @@ void RemoveLeftovers(int dir, const std::string& name, std::string_view) {
 // Far beyond any other save's time; a bound, so that a process that holds
 // the lock and hangs cannot hold up the game's ending.
 constexpr int kLockWaitMs = 5000;
-constexpr int kLockPollMs = 5;
 
 namespace {
 
-bool SameFile(HANDLE a, HANDLE b) {
-  BY_HANDLE_FILE_INFORMATION one, two;
-  return GetFileInformationByHandle(a, &one) && GetFileInformationByHandle(b, &two) &&
-         one.dwVolumeSerialNumber == two.dwVolumeSerialNumber &&
-         one.nFileIndexHigh == two.nFileIndexHigh && one.nFileIndexLow == two.nFileIndexLow;
-}
-
-HANDLE OpenShared(const std::wstring& path) {
-  // Shared for every use, a delete too: a replace may move a new file over
-  // it while it is held.
-  return CreateFileW(path.c_str(), GENERIC_READ,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
+// The locks taken, by number: named mutexes, one for each table's path.
+std::vector<HANDLE>& Locks() {
+  static std::vector<HANDLE> locks;
+  return locks;
 }
 
 }  // namespace
 
-// Windows locks a file's bytes, not a folder: while there is no file yet
-// there is no lock, and the first two saves of a new table do not merge.
+// A lock on the file itself would keep the replace from moving the new file
+// over it: the lock is a mutex named for the file's full path (in the
+// session's names, so two players' games do not wait on each other), and
+// the table is handed to the merge as a pipe holding its bytes, so that no
+// handle of it is open while it is replaced.
 int LockForUpdate(int dir, FileTarget* target, int* table_fd) {
   *table_fd = -1;
-  const std::wstring path = InFolder(FolderPath(dir), target->name);
-  for (int attempt = 0; attempt < 8 && target->exists; ++attempt) {
-    HANDLE file = OpenShared(path);
-    if (file == INVALID_HANDLE_VALUE || GetFileType(file) != FILE_TYPE_DISK) {
-      if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-      return -1;
-    }
-    bool locked = false;
-    for (int waited = 0; !locked && waited <= kLockWaitMs; waited += kLockPollMs) {
-      // A byte far beyond the end: a lock on the table's own bytes would
-      // keep another game from reading it at its start.
-      OVERLAPPED at{};
-      at.OffsetHigh = 0x7FFFFFFF;
-      locked = LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
-      if (!locked && GetLastError() != ERROR_LOCK_VIOLATION) break;
-      if (!locked) Sleep(kLockPollMs);
-    }
-    if (!locked) {
-      CloseHandle(file);
-      return -1;
-    }
-    HANDLE now = OpenShared(path);
-    const bool there = now != INVALID_HANDLE_VALUE;
-    const bool same = there && SameFile(file, now);
-    if (there) CloseHandle(now);
-    if (same) {
-      const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
-      if (fd < 0) CloseHandle(file);
-      *table_fd = fd;
-      return fd;
-    }
-    CloseHandle(file);  // the lock goes with the handle
-    target->exists = there;
+  std::string full = AbsolutePath(FolderPath(dir) + "\\" + target->name);
+  for (char& c : full) {
+    if (c == '\\' || c == '/' || c == ':') c = '_';
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  return -1;
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, Widen("Local\\vorblix-table-" + full).c_str());
+  if (mutex == nullptr) return -1;
+  const DWORD waited = WaitForSingleObject(mutex, kLockWaitMs);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    CloseHandle(mutex);
+    return -1;
+  }
+  Locks().push_back(mutex);
+  const int lock = static_cast<int>(Locks().size() - 1);
+  std::string error;
+  std::string bytes;
+  bool missing = false;
+  // Another game may have made or replaced the table while this one waited.
+  const std::string path = InFolderNarrow(FolderPath(dir), target->name);
+  FileTarget now;
+  if (FindFileTarget(path, &now, &error)) {
+    target->exists = now.exists;
+    target->mode = now.mode;
+  }
+  const int fd = target->exists ? OpenFileToRead(path, &error, &missing) : -1;
+  if (fd < 0) return lock;
+  char data[4096];
+  const size_t got = ReadFully(fd, data, sizeof data);
+  _close(fd);
+  int ends[2];
+  if (_pipe(ends, sizeof data, _O_BINARY) == 0) {
+    WriteFully(ends[1], data, got);
+    _close(ends[1]);
+    *table_fd = ends[0];
+  }
+  return lock;
 }
 
 void Unlock(int lock) {
-  if (lock >= 0) _close(lock);
+  if (lock < 0 || static_cast<size_t>(lock) >= Locks().size()) return;
+  HANDLE& mutex = Locks()[static_cast<size_t>(lock)];
+  if (mutex == nullptr) return;
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
+  mutex = nullptr;
 }
 
 namespace {
