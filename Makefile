@@ -8,14 +8,13 @@ CMAKE_FLAGS ?=
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8000
 WIN_BUILD ?= build-win
-# What builds for Windows so far: the platform seam and its tests, the
-# tools, the menu's pictures and the icons (drawn by the tools under Wine).
-# The programs follow once pc/ stands on the seam.
-WIN_TARGETS ?= pc_platform platform_test kwpatch makemenu makeicon enlarge_snapshot kw_menu vorblix_icons
+# Everything: the programs, their tests, the tools (run under Wine to draw
+# the menu's pictures and the icon) and the zip.
+WIN_TARGETS ?= all
 # Debian's emscripten finds its JavaScript parser among Debian's Node.js modules.
 WEB_ENV = NODE_PATH=$${NODE_PATH:+$$NODE_PATH:}/usr/share/nodejs
 
-.PHONY: all deps configure build run test install uninstall deb clean web web-run web-if-possible windows windows-test
+.PHONY: all deps configure build run test install uninstall deb clean web web-run web-if-possible windows windows-test windows-installer windows-if-possible
 
 all: build
 
@@ -33,7 +32,7 @@ run: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target programs
 	@if [ -x menu/menu.sh ] && [ -x $(BUILD)/kw1 ]; then sh menu/menu.sh $(BUILD); else ./$(BUILD)/vorblix; fi
 
-test: build web-if-possible
+test: build web-if-possible windows-if-possible
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The web edition in one folder of static files, $(WEB_BUILD)/site; the
@@ -73,10 +72,28 @@ windows:
 	@cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64.cmake) \
 	  -DMINGW_DEPS_PREFIX=$(abspath $(WIN_BUILD))/deps/prefix $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(WIN_BUILD) -j $(JOBS) --target $(WIN_TARGETS)
+	@echo "windows edition: $$(ls $(WIN_BUILD)/vorblix-*-win64.zip)"
 
 # The Windows build's tests, under Wine.
 windows-test: windows
 	@ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS)
+
+# The installer, $(WIN_BUILD)/vorblix-VERSION-win64-setup.exe (makensis).
+windows-installer: windows
+	@cmake --build $(WIN_BUILD) -j $(JOBS) --target windows_installer
+	@echo "installer: $$(ls $(WIN_BUILD)/vorblix-*-win64-setup.exe)"
+
+# make test builds the Windows edition and its installer where the cross
+# compiler and Wine are installed, so that the Wine tests (tests/windows)
+# compare it with this build; where not, it says so and they are skipped.
+windows-if-possible:
+	@if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 && command -v wine >/dev/null 2>&1 && \
+	    command -v makensis >/dev/null 2>&1; then \
+	  $(MAKE) --no-print-directory windows-installer && \
+	  ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS); \
+	else \
+	  echo "windows edition: the cross compiler, Wine or makensis is missing; the Wine tests will be skipped"; \
+	fi
 
 # PREFIX defaults to the one configured (/usr/local); DESTDIR is honoured.
 # Each prefix keeps its own record of the files installed and the folders

@@ -4,15 +4,10 @@
 // screen.
 #include "pc/dos.h"
 
-#include <unistd.h>
-
-#include <algorithm>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
+#include "pc/platform.h"
 #include "pc/settings.h"
 #include "pc/text_screen.h"
 
@@ -22,31 +17,6 @@ namespace {
 
 std::vector<std::string> g_parameters;
 std::string g_program_name;  // argv[0] as the host gave it
-
-std::string RealPath(const std::string& path) {
-  char* real = realpath(path.c_str(), nullptr);
-  if (real == nullptr) return "";
-  std::string result(real);
-  std::free(real);
-  return result;
-}
-
-// Where /proc cannot say: the name the program was started by, found as the
-// shell found it (a name with a "/" from the current folder, else on PATH).
-std::string ProgramPathFromName() {
-  if (g_program_name.empty()) return "";
-  if (g_program_name.find('/') != std::string::npos) return RealPath(g_program_name);
-  const char* path = std::getenv("PATH");
-  std::string folders = path != nullptr ? path : "";
-  for (size_t start = 0; start <= folders.size();) {
-    const size_t end = std::min(folders.find(':', start), folders.size());
-    const std::string folder = end > start ? folders.substr(start, end - start) : ".";
-    const std::string candidate = folder + "/" + g_program_name;
-    if (access(candidate.c_str(), X_OK) == 0) return RealPath(candidate);
-    start = end + 1;
-  }
-  return "";
-}
 
 }  // namespace
 
@@ -82,10 +52,8 @@ std::string CommandTail() {
 }
 
 std::string ProgramPath() {
-  std::vector<char> buffer(PATH_MAX + 1);
-  const ssize_t length = readlink("/proc/self/exe", buffer.data(), PATH_MAX);
-  if (length <= 0) return ProgramPathFromName();
-  return std::string(buffer.data(), static_cast<size_t>(length));
+  const std::string running = detail::RunningProgramFile();
+  return running.empty() ? detail::ProgramFileFromName(g_program_name) : running;
 }
 
 std::string QuotedText(std::string_view text) {

@@ -16,6 +16,7 @@
 
 #include "pc/keyboard.h"
 #include "pc/keys.h"
+#include "pc/platform.h"
 #include "pc/power.h"
 #include "pc/settings.h"
 #include "pc/snapshot.h"
@@ -365,7 +366,7 @@ bool ReadScriptFile(const std::string& path, std::string* text, std::string* err
     *error = not_regular;
     return false;
   }
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = OpenToReadWithoutWaiting(path);
   if (fd < 0) {
     *error = "cannot read " + quoted;
     return false;

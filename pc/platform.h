@@ -6,6 +6,8 @@
 // pc/windows/platform.cpp; the rest of the layer calls only these.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -18,6 +20,11 @@ namespace pc::detail {
 // The running program's file, absolute, in UTF-8 ("" where the system
 // cannot say). Links are resolved, as the system resolved them to start it.
 std::string RunningProgramFile();
+
+// Where the system cannot say (no /proc): the program's file found from the
+// name it was started by, as the shell found it (a name with a separator
+// from the current folder, else on PATH), links resolved; "" where none is.
+std::string ProgramFileFromName(const std::string& name);
 
 // The command line as UTF-8 strings, the program's name first. A POSIX
 // system passes main's own; Windows gives main its arguments in the ANSI
@@ -41,6 +48,17 @@ bool MakeFolders(const std::string& path, std::string* error);
 // Whether c separates the folders of a path: "/", on Windows also "\\".
 bool IsPathSeparator(char c);
 
+// Where the last separator of path stands (std::string_view::npos: none).
+inline size_t LastPathSeparator(std::string_view path) {
+  for (size_t at = path.size(); at-- > 0;) {
+    if (IsPathSeparator(path[at])) return at;
+  }
+  return std::string_view::npos;
+}
+
+// The path of name inside folder, with the system's own separator.
+std::string InFolder(const std::string& folder, std::string_view name);
+
 // Whether name is one file's name in the folder it is given for, and
 // nothing else: not empty, not "." or "..", no separator and no 0 byte; on
 // Windows also no drive or stream (":"), none of the characters the system
@@ -62,6 +80,23 @@ std::FILE* OpenFileUtf8(const std::string& path, const char* mode);
 // reason, nothing left behind) where a step fails.
 bool ReplaceWholeFile(const std::string& path, std::string_view bytes, std::string* error);
 
+// Opens path for reading in binary mode, without waiting (for a FIFO's
+// writer) and never as the controlling terminal: the C library's
+// descriptor, read with read(), or -1 (errno says why).
+int OpenToReadWithoutWaiting(const std::string& path);
+
+// Creates the file at path for writing where nothing has the name yet:
+// the C library's descriptor, or -1 (errno EEXIST where the name is taken).
+int CreateNewFile(const std::string& path);
+
+// Opens path for writing, emptied: a regular file only, opened without
+// waiting (a FIFO cannot stall the start). On a POSIX system only through
+// links of the user's own or root's: anyone who may write a shared folder
+// may plant a link there (Windows lets no user but an administrator make
+// one). The C library's descriptor, written with write(), or -1 with
+// *error (a phrase).
+int OpenOwnFileToWrite(std::string path, std::string* error);
+
 // Standard input, output or error missing at start (closed by the parent, or
 // never given to a program started from a desktop) becomes the null
 // device, before anything opens a file: the first file opened would
@@ -82,5 +117,29 @@ bool StartConsoleText();
 // again while the first waits).
 using CloseRequestHandler = bool (*)();
 void CatchCloseRequests(CloseRequestHandler handler);
+
+// Sets an environment variable of this process, or removes it where value
+// is nullptr (Windows keeps no variable with an empty value: "" removes it
+// there too).
+void SetVariable(const char* name, const char* value);
+
+// The size of a page of memory, the unit the system hands memory over in.
+size_t MemoryPageSize();
+
+// Whether a desktop to open a window on may be there. On X and Wayland its
+// address is in the environment (DISPLAY, WAYLAND_DISPLAY); a Windows
+// program always has its session's desktop.
+bool DesktopAnnounced();
+
+// The sound system's own complaints kept off standard error, once SDL has
+// opened its audio: ALSA writes several lines where a machine has no sound
+// card (nothing to do elsewhere).
+void QuietSoundSystem();
+
+// Blocks until the descriptor (standard input's 0, a display's connection;
+// -1 for none) has input, a close request comes or ns nanoseconds pass,
+// in the kernel, without spinning: a POSIX signal ends the wait, on Windows
+// the close handler's call does.
+void WaitForInput(int descriptor, uint64_t ns);
 
 }  // namespace pc::detail

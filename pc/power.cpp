@@ -4,19 +4,16 @@
 // layer's failures.
 #include "pc/power.h"
 
-#include <fcntl.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
 #include "pc/backend.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
+#include "pc/platform.h"
 #include "pc/settings.h"
 #include "pc/snapshot.h"
 #include "pc/text_screen.h"
@@ -33,6 +30,7 @@ namespace {
 const Backend* g_backend = nullptr;
 bool g_started = false;
 uint64_t g_powered_on_at = 0;
+bool g_console_text = false;
 bool g_adapter_present = true;
 WindowSettings g_window_settings;
 
@@ -46,47 +44,13 @@ int g_delivery_depth = 0;
 SnapshotHook g_snapshot_hook = nullptr;
 ActivityHook g_activity_hook = nullptr;
 
-// Descriptors 0, 1 and 2 that the parent left closed get /dev/null before
-// anything opens a file. Otherwise the first file or socket opened takes the
-// lowest free number: the display's connection would be polled as the
-// keyboard, or a file would receive the program's output. End of input then
-// counts as Esc, as for any input that ends.
-void OpenClosedStandardDescriptors(int, char**, char**) {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    // Every lower number is open by now, so this is the number given.
-    const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-    if (opened >= 0 && opened != fd) {
-      dup2(opened, fd);
-      close(opened);
-    }
-  }
-}
-
-// Called from the executable's pre-initialisation array, which the loader
-// runs before the shared libraries' initialisers (SDL, the X and GL
-// libraries) and the program's static objects: any of them may open a file
-// long before pc::Start.
-[[gnu::used, gnu::section(".preinit_array")]] void (*g_open_standard_descriptors)(
-    int, char**, char**) = OpenClosedStandardDescriptors;
-
-void OnSignal(int signal_number) {
-  // A second signal before the program reached the layer again means the
-  // program is stuck outside it: end it the ordinary way.
-  if (g_signal_close.exchange(true)) {
-    // The terminal may be in raw mode for the keyboard: give it back first.
-    if (g_backend != nullptr && g_backend->RestoreTerminal != nullptr) g_backend->RestoreTerminal();
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
-  }
-}
-
-void InstallSignalHandlers() {
-  struct sigaction action = {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+// A second request before the program reached the layer again means the
+// program is stuck outside it: it ends the system's way, the terminal (in
+// raw mode for the keyboard) given back first.
+bool OnCloseRequest() {
+  if (!g_signal_close.exchange(true)) return true;
+  if (g_backend != nullptr && g_backend->RestoreTerminal != nullptr) g_backend->RestoreTerminal();
+  return false;
 }
 
 }  // namespace
@@ -166,6 +130,10 @@ bool Started() {
   return g_started;
 }
 
+bool ConsoleShowsText() {
+  return g_console_text;
+}
+
 void ReadStartSettings(const StartOptions& options, std::span<const VideoChoice> backends) {
   g_window_settings.title = options.title ? options.title : "";
   ReadSettings(g_window_settings.title, backends);
@@ -178,7 +146,8 @@ void ReadStartSettings(const StartOptions& options, std::span<const VideoChoice>
 
 void PowerOn(const Backend& backend) {
   g_backend = &backend;
-  InstallSignalHandlers();
+  g_console_text = StartConsoleText();
+  CatchCloseRequests(OnCloseRequest);
   g_started = true;
   struct timespec now {};
   clock_gettime(CLOCK_MONOTONIC, &now);

@@ -96,6 +96,9 @@ const WindowSettings& GetWindowSettings();
 // them and the options; the power-on with the chosen backend (signal
 // handlers, Open, the power-on state).
 bool Started();
+// Whether standard output, made ready at the power-on to carry bytes as
+// they are, is a terminal or console that shows colours and moves its cursor.
+bool ConsoleShowsText();
 void ReadStartSettings(const StartOptions& options, std::span<const VideoChoice> backends);
 void PowerOn(const Backend& backend);
 // The host's monotonic time (ns) at the power-on, where a backend on the

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/platform.h"
 #include "pc/settings.h"
 #include "pc/user_files.h"
 
@@ -117,18 +118,8 @@ bool ReadWholeFile(const std::string& path, std::string* text, std::string* erro
 }  // namespace
 
 std::string SettingsFilePath() {
-  // Relative paths in these variables are to be ignored, as the XDG base
-  // directory rules say.
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::string base;
-  if (config != nullptr && config[0] == '/') {
-    base = config;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-    base = std::string(home) + "/.config";
-  } else {
-    return "";
-  }
-  return base + "/vorblix/pchost.conf";
+  const std::string folder = UserSettingsFolder();
+  return folder.empty() ? "" : InFolder(folder, "pchost.conf");
 }
 
 bool ParseSettingsFile(std::string_view text, std::vector<FileSetting>* settings,
@@ -279,11 +270,13 @@ bool SaveSettings(const SettingValues& values) {
   const std::string changed = SetInSettingsText(text, program, values);
   if (changed == text) return true;
   // The folders, as far as they are missing.
-  for (size_t slash = path.find('/', 1); slash != std::string::npos;
-       slash = path.find('/', slash + 1)) {
-    const std::string folder = path.substr(0, slash);
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-      return Complain(QuotedValue(folder) + ": " + std::strerror(errno));
+  // Folder by folder, so that the one that cannot be made is named.
+  for (size_t at = 1; at < path.size(); ++at) {
+    if (!IsPathSeparator(path[at])) continue;
+    const std::string folder = path.substr(0, at);
+    if (folder.back() == ':') continue;  // a drive
+    if (!MakeFolders(folder, &error)) {
+      return Complain(QuotedValue(folder) + error.substr(std::min(folder.size(), error.size())));
     }
   }
   // Mode and links as the file has them; no kill leaves more than a name

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pc/backend.h"
 #include "pc/dos.h"
@@ -16,6 +17,7 @@
 #include "pc/headless/headless_backend.h"
 #include "pc/key_script.h"
 #include "pc/none/none_backend.h"
+#include "pc/platform.h"
 #include "pc/power.h"
 #include "pc/settings.h"
 #ifdef __EMSCRIPTEN__
@@ -99,7 +101,12 @@ void Start(int argc, char** argv, const StartOptions& options) {
 #elif !defined(__EMSCRIPTEN__)
   detail::SetFailureShower(detail::ShowFailureBox);
 #endif
-  detail::SetArguments(argc, argv);
+  // In UTF-8 also on Windows, whose main gets them in the ANSI code page.
+  std::vector<std::string> arguments = detail::ProgramArguments(argc, argv);
+  std::vector<char*> words;
+  for (std::string& argument : arguments) words.push_back(argument.data());
+  words.push_back(nullptr);
+  detail::SetArguments(static_cast<int>(arguments.size()), words.data());
   detail::ReadStartSettings(options, detail::VideoChoices());
   const detail::Settings& settings = detail::GetSettings();
   // A key script is read and checked whichever backend runs: a bad one is

@@ -4,12 +4,11 @@
 // string output, and shown on the terminal at the end of the program.
 #include "pc/text_screen.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
 #include "pc/cp437.h"
+#include "pc/power.h"
 #include "pc/video.h"
 
 namespace pc {
@@ -184,7 +183,7 @@ std::string RenderTextAnsi() {
 
 void ShowTextScreenAtExit() {
   if (!g_written) return;
-  const std::string text = isatty(STDOUT_FILENO) ? RenderTextAnsi() : RenderTextPlain();
+  const std::string text = ConsoleShowsText() ? RenderTextAnsi() : RenderTextPlain();
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }

@@ -3,9 +3,11 @@
 // read from the backend's one clock.
 #include "pc/timer.h"
 
+#include <chrono>
 #include <ctime>
 
 #include "pc/pc_time.h"
+#include "pc/platform.h"
 #include "pc/power.h"
 #include "pc/settings.h"
 #include "pc/wait.h"
@@ -27,12 +29,16 @@ uint32_t DayStart() {
     // The host's time of day at the first read, carried on by the PC's own
     // clock: while the PC is suspended (its window left) no time passes for
     // the program, the time of day included.
-    timespec now = {};
-    clock_gettime(CLOCK_REALTIME, &now);
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto hundredths = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                now - std::chrono::system_clock::from_time_t(seconds))
+                                .count() /
+                            10;
     tm local = {};
-    localtime_r(&now.tv_sec, &local);
+    LocalTimeOf(seconds, &local);
     const uint32_t host = static_cast<uint32_t>(
-        ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 + now.tv_nsec / 10000000);
+        ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 + hundredths);
     // A leap second counts as the day's last.
     const uint32_t passed = static_cast<uint32_t>(Now() / 10000000ULL % kHundredthsPerDay);
     SetDayStart((host % kHundredthsPerDay + kHundredthsPerDay - passed) % kHundredthsPerDay);

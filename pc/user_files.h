@@ -76,4 +76,41 @@ bool RewriteInPlace(int dir, const std::string& name, std::string_view bytes);
 // characters (none when it is empty).
 void RemoveLeftovers(int dir, const std::string& name, std::string_view older_prefix = "");
 
+// The lock of two writers on one file for one read, merge and write: on
+// the file, or on its folder while there is none (the folder alone on a
+// POSIX system). A lock taken on a file that was replaced meanwhile locks
+// nothing: the name is looked at again and the lock taken again, and
+// *target follows what is found. *table_fd holds the file open for reading
+// when there is one. The lock, or -1 where none could be had in time (the
+// write then goes on without); Unlock(-1) does nothing.
+int LockForUpdate(int dir, FileTarget* target, int* table_fd);
+void Unlock(int lock);
+
+// A folder opened for the steps above (-1 with errno), and closed again.
+int OpenFolderForSteps(const std::string& folder);
+void CloseFolder(int dir);
+// Closes a file the calls above opened.
+void CloseFile(int fd);
+
+// A file the user may write where it stands, or make new in the folder.
+bool MayWriteBeside(const std::string& folder, const std::string& file);
+// Nothing at all, not even a link, stands at path.
+bool NothingAt(const std::string& path);
+// The path from the root, for a message (as it is where that is unknown).
+std::string AbsolutePath(const std::string& path);
+
+// Makes the folder and every missing one on its way, the user's alone
+// where the system has owners. What stands there already must be the
+// user's folder, reached through no one else's link.
+enum class FolderProblem {
+  kNone,
+  kCannotMake,
+  kCannotLook,
+  kNotFolder,
+  kOthersLink,
+  kOthersFolder
+};
+// *part is the folder that could not be made, *error the system's errno.
+FolderProblem MakeOwnFolder(const std::string& folder, std::string* part, int* error);
+
 }  // namespace pc

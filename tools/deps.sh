@@ -7,11 +7,11 @@
 # needs; web is the web edition's compiler alone; windows what make windows
 # needs: the cross compiler, Wine, the installer's maker, dpkg-source for
 # the libraries' sources and GoogleTest's; ci adds deb, web, the X server,
-# the picture tools, the package checkers and the browser)
+# the picture tools, the package checkers, the browser and windows)
 set -eu
 want="cmake make g++ clang clang-format pkg-config python3 console-setup-linux libsdl2-dev libpng-dev libgtest-dev googletest libbenchmark-dev libgif-dev libstb-dev"
 web="emscripten node-acorn"
-windows="cmake make g++-mingw-w64-x86-64-posix wine wine64 nsis dpkg-dev googletest"
+windows="cmake make g++-mingw-w64-x86-64-posix wine wine64 nsis dpkg-dev googletest unzip"
 # make deb: dpkg-shlibdeps and dpkg-buildflags, and file, with which CPack
 # finds the programs among the packaged files.
 if [ "${1:-build}" = deb ] || [ "${1:-build}" = ci ]; then
@@ -29,7 +29,7 @@ if [ "${1:-build}" = ci ]; then
   want="$want feh"
   # tools/check_headers.py
   want="$want python3 universal-ctags"
-  want="$want $web chromium nodejs brotli"
+  want="$want $web $windows chromium nodejs brotli"
   # The browser tests' driver comes from npm, which some Node.js packages
   # bring along and Debian ships on its own.
   command -v npm >/dev/null 2>&1 || want="$want npm"

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Draws VORBLIX's application icon at build time: a few of the game's own
 // bevelled blocks, as the well shows them, on a transparent square, written
-// as an RGBA PNG of the size asked for.
+// as an RGBA PNG of the size asked for, or as a Windows icon file holding
+// one PNG picture for each size asked for (sizes up to 256 there).
 // Usage: makeicon SIZE OUTPUT.png   (SIZE 16 to 512)
+//        makeicon --ico OUTPUT.ico SIZE...
 #include <png.h>
 
 #include <array>
@@ -94,7 +96,7 @@ std::vector<uint8_t> DrawIcon(int size) {
 bool WriteRows(png_structp png, png_infop info, FILE* file, int size,
                const std::vector<uint8_t>& pixels) {
   if (setjmp(png_jmpbuf(png)) != 0) return false;
-  png_init_io(png, file);
+  if (file != nullptr) png_init_io(png, file);
   png_set_IHDR(png, info, static_cast<png_uint_32>(size), static_cast<png_uint_32>(size), 8,
                PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -117,6 +119,58 @@ bool WritePng(const std::string& path, int size, const std::vector<uint8_t>& pix
   return written;
 }
 
+void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* bytes = static_cast<std::string*>(png_get_io_ptr(png));
+  bytes->append(reinterpret_cast<const char*>(data), length);
+}
+void FlushNothing(png_structp) {}
+
+// One size's PNG file, in memory ("" where it cannot be made).
+std::string PngBytes(int size) {
+  std::string bytes;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  bool written = png != nullptr && info != nullptr;
+  if (written) {
+    png_set_write_fn(png, &bytes, AppendBytes, FlushNothing);
+    written = WriteRows(png, info, nullptr, size, DrawIcon(size));
+  }
+  png_destroy_write_struct(&png, &info);
+  return written ? bytes : "";
+}
+
+void PutLittle(std::string* out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out->push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// The icon file: its header, one 16-byte entry for each picture, then the
+// pictures themselves, each a whole PNG file.
+bool WriteIco(const std::string& path, const std::vector<int>& sizes) {
+  std::string head, body;
+  PutLittle(&head, 0, 2);  // reserved
+  PutLittle(&head, 1, 2);  // an icon, not a cursor
+  PutLittle(&head, static_cast<uint32_t>(sizes.size()), 2);
+  const uint32_t first = static_cast<uint32_t>(6 + 16 * sizes.size());
+  for (const int size : sizes) {
+    const std::string png = PngBytes(size);
+    if (png.empty()) return false;
+    head.push_back(static_cast<char>(size >= 256 ? 0 : size));  // 0 means 256
+    head.push_back(static_cast<char>(size >= 256 ? 0 : size));
+    PutLittle(&head, 0, 2);   // no palette, reserved
+    PutLittle(&head, 1, 2);   // planes
+    PutLittle(&head, 32, 2);  // bits a pixel
+    PutLittle(&head, static_cast<uint32_t>(png.size()), 4);
+    PutLittle(&head, first + static_cast<uint32_t>(body.size()), 4);
+    body += png;
+  }
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  bool written = std::fwrite(head.data(), 1, head.size(), file) == head.size() &&
+                 std::fwrite(body.data(), 1, body.size(), file) == body.size();
+  written = std::fclose(file) == 0 && written;
+  return written;
+}
+
 bool ParseSize(const char* text, int* size) {
   char* end = nullptr;
   errno = 0;
@@ -131,9 +185,30 @@ bool ParseSize(const char* text, int* size) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::strcmp(argv[1], "--ico") == 0) {
+    std::vector<int> sizes;
+    for (int i = 3; i < argc; ++i) {
+      int size = 0;
+      if (!ParseSize(argv[i], &size) || size > 256) {
+        std::fprintf(stderr, "makeicon: %s: an icon file's sizes are %d to 256\n", argv[i],
+                     kMinSize);
+        return 2;
+      }
+      sizes.push_back(size);
+    }
+    if (!WriteIco(argv[2], sizes)) {
+      std::fprintf(stderr, "makeicon: %s: cannot write the icon file\n", argv[2]);
+      std::remove(argv[2]);
+      return 1;
+    }
+    return 0;
+  }
   int size = 0;
   if (argc != 3 || !ParseSize(argv[1], &size)) {
-    std::fprintf(stderr, "usage: makeicon SIZE OUTPUT.png   (SIZE %d to %d)\n", kMinSize, kMaxSize);
+    std::fprintf(stderr,
+                 "usage: makeicon SIZE OUTPUT.png   (SIZE %d to %d)\n"
+                 "       makeicon --ico OUTPUT.ico SIZE...\n",
+                 kMinSize, kMaxSize);
     return 2;
   }
   if (!WritePng(argv[2], size, DrawIcon(size))) {

@@ -4,7 +4,6 @@
 // other than the trailer ends the run with its message.
 #include "viewer/gif.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <cstring>
 
 #include "pc/dos.h"
+#include "pc/platform.h"
 #include "viewer/gif_reader.h"
 #include "viewer/kw.h"
 #include "viewer/kw_exit.h"
@@ -44,7 +44,7 @@ void WritePictureName() {
 // Only a regular file is a picture: a FIFO would hold the open (and every
 // read) until someone wrote to it, and a device may act on being opened.
 int OpenPicture() {
-  const int fd = ::open(PictureName, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = pc::detail::OpenToReadWithoutWaiting(PictureName);
   struct stat info;
   if (fd < 0 || (fstat(fd, &info) == 0 && S_ISREG(info.st_mode))) return fd;
   ::close(fd);

@@ -7,13 +7,7 @@
 // one else's link.
 #include "game/scores/score_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,56 +94,6 @@ bool SameTable(const StoredTable& a, const StoredTable& b) {
          std::memcmp(a.scores, b.scores, sizeof a.scores) == 0;
 }
 
-// Far beyond any other save's time; a bound, so that a process that holds
-// the lock and hangs cannot hold up the game's ending.
-constexpr int kLockWaitMs = 5000;
-constexpr int kLockPollMs = 5;
-
-// Waits for the lock on fd: false where there is none to be had (a file
-// system without locks) or it was not had in time.
-bool WaitForLock(int fd) {
-  for (int waited = 0; waited <= kLockWaitMs; waited += kLockPollMs) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-    if (errno != EWOULDBLOCK && errno != EINTR) return false;
-    usleep(kLockPollMs * 1000);
-  }
-  return false;
-}
-
-// The lock of two games on one table, for one save's read, merge and write:
-// on the table itself, or on its folder while there is no table yet. A
-// save renames a new file over the old one, so a lock taken on the old one
-// after it was replaced locks nothing: the name is looked at again and the
-// lock taken again. *table_fd holds the table open for reading when there is
-// one; -1 when no lock could be had, and the save goes on without.
-int LockTable(int dir, pc::FileTarget* target, int* table_fd) {
-  *table_fd = -1;
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    const int fd = target->exists ? openat(dir, target->name.c_str(),
-                                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
-                                  : openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat held, now;
-    if (fstat(fd, &held) != 0 || (target->exists && !S_ISREG(held.st_mode)) || !WaitForLock(fd)) {
-      close(fd);
-      return -1;
-    }
-    const bool there = fstatat(dir, target->name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
-    if (there && !S_ISREG(now.st_mode)) {
-      close(fd);
-      return -1;
-    }
-    if (target->exists ? there && now.st_dev == held.st_dev && now.st_ino == held.st_ino : !there) {
-      if (target->exists) *table_fd = fd;
-      return fd;
-    }
-    close(fd);
-    target->exists = there;
-    target->mode = there ? now.st_mode & 07777 : 0;
-  }
-  return -1;
-}
-
 // The table to write: the one in memory, or, where another game has saved
 // since this run read the file, that game's table with this run's new
 // entries inserted again.
@@ -172,14 +116,6 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A table the player may write where it stands, or a new one in the folder.
-bool MayWriteBeside(const std::string& folder, const std::string& table) {
-  if (access(folder.c_str(), W_OK | X_OK) != 0) return false;
-  struct stat info;
-  if (lstat(table.c_str(), &info) != 0) return errno == ENOENT;
-  return access(table.c_str(), W_OK) == 0;
-}
-
 std::string SystemError(int error) {
   return error != 0 ? std::strerror(error) : "cannot be written";
 }
@@ -189,28 +125,26 @@ std::string SystemError(int error) {
 // be a folder of the player's, reached through no one else's link: the
 // table written into it is the player's.
 bool MakeDataFolder(const std::string& folder, std::string* why) {
-  for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
-    const std::string part = folder.substr(0, at);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-      *why = pc::QuotedText(part) + ": " + SystemError(errno);
-      return false;
-    }
-    if (at == std::string::npos) break;
-  }
-  struct stat link;
-  struct stat info;
-  if (lstat(folder.c_str(), &link) != 0 || stat(folder.c_str(), &info) != 0) {
-    *why = SystemError(errno);
-    return false;
-  }
-  if (!S_ISDIR(info.st_mode)) {
-    *why = pc::QuotedText(folder) + " is not a folder";
-  } else if (S_ISLNK(link.st_mode) && link.st_uid != geteuid() && link.st_uid != 0) {
-    *why = pc::QuotedText(folder) + " is another user's link";
-  } else if (info.st_uid != geteuid()) {
-    *why = pc::QuotedText(folder) + " is another user's folder";
-  } else {
-    return true;
+  std::string part;
+  int error = 0;
+  switch (pc::MakeOwnFolder(folder, &part, &error)) {
+    case pc::FolderProblem::kNone:
+      return true;
+    case pc::FolderProblem::kCannotMake:
+      *why = pc::QuotedText(part) + ": " + SystemError(error);
+      break;
+    case pc::FolderProblem::kCannotLook:
+      *why = SystemError(error);
+      break;
+    case pc::FolderProblem::kNotFolder:
+      *why = pc::QuotedText(folder) + " is not a folder";
+      break;
+    case pc::FolderProblem::kOthersLink:
+      *why = pc::QuotedText(folder) + " is another user's link";
+      break;
+    case pc::FolderProblem::kOthersFolder:
+      *why = pc::QuotedText(folder) + " is another user's folder";
+      break;
   }
   return false;
 }
@@ -224,16 +158,9 @@ bool ReadTable(const std::string& path) {
   if (fd < 0) return false;
   uint8_t data[kFileBytes];
   const size_t got = pc::ReadFully(fd, data, sizeof data);
-  close(fd);
+  pc::CloseFile(fd);
   DecodeHighScores(data, got);
   return true;
-}
-
-std::string Absolute(const std::string& path) {
-  if (path.empty() || path.front() == '/') return path;
-  char folder[PATH_MAX];
-  if (getcwd(folder, sizeof folder) == nullptr) return path;
-  return std::string(folder) + "/" + path;
 }
 
 }  // namespace
@@ -288,7 +215,7 @@ ScorePlace ChooseScorePlace(std::string_view program_path, const std::string& da
   }
   const size_t slash = beside.rfind('/');
   const std::string name = slash == std::string::npos ? beside : beside.substr(slash + 1);
-  if (data_folder.empty() || MayWriteBeside(FolderOf(beside), beside)) {
+  if (data_folder.empty() || pc::MayWriteBeside(FolderOf(beside), beside)) {
     place.path = beside;
   } else {
     place.path = data_folder + "/" + name;
@@ -305,12 +232,11 @@ void MakeScoreFileName() {
 bool LoadHighScores() {
   ResetHighScores();
   ForgetNewEntries();
-  struct stat info;
   const bool none = !g_place.earlier.empty() && g_place.path == core::ScoreFileName &&
-                    lstat(core::ScoreFileName.c_str(), &info) != 0 && errno == ENOENT;
+                    pc::NothingAt(core::ScoreFileName);
   if (none && ReadTable(g_place.earlier)) {
     std::fprintf(stderr, "vorblix: the high scores of %s are kept in %s from now on\n",
-                 pc::QuotedText(Absolute(g_place.earlier)).c_str(),
+                 pc::QuotedText(pc::AbsolutePath(g_place.earlier)).c_str(),
                  pc::QuotedText(core::ScoreFileName).c_str());
     g_stored = TableInMemory();
     return true;
@@ -334,13 +260,13 @@ bool SaveHighScores(std::string* why) {
   }
   pc::FileTarget target;
   if (!pc::FindFileTarget(core::ScoreFileName, &target, why)) return false;
-  const int dir = open(target.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir = pc::OpenFolderForSteps(target.folder);
   if (dir < 0) {
     *why = pc::QuotedText(target.folder) + ": " + SystemError(errno);
     return false;
   }
   int table_fd = -1;
-  const int lock = LockTable(dir, &target, &table_fd);
+  const int lock = pc::LockForUpdate(dir, &target, &table_fd);
   bool saved = false;
   errno = 0;
   if (pc::ReadOnlyFile(dir, target)) {
@@ -362,8 +288,8 @@ bool SaveHighScores(std::string* why) {
       ForgetNewEntries();
     }
   }
-  if (lock >= 0) close(lock);  // the lock goes with it
-  close(dir);
+  pc::Unlock(lock);  // the lock goes with it
+  pc::CloseFolder(dir);
   return saved;
 }
 

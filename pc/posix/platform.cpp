@@ -3,10 +3,13 @@
 // names are bytes, taken to be UTF-8 as the user's locale has them.
 #include "pc/platform.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -57,6 +60,37 @@ void OnCloseSignal(int signal_number) {
   std::raise(signal_number);
 }
 
+// ALSA's own complaints about a machine without a sound card.
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// The most links followed to a file a user named.
+constexpr int kMostLinks = 8;
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string RealPath(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return "";
+  std::string result(real);
+  std::free(real);
+  return result;
+}
+
+void OpenClosedStandardDescriptors(int, char**, char**) {
+  OpenMissingStandardStreams();
+}
+
+// Called from the executable's pre-initialisation array, which the loader
+// runs before the shared libraries' initialisers (SDL, the X and GL
+// libraries) and the program's static objects: any of them may open a file
+// long before the program's main.
+[[gnu::used, gnu::section(".preinit_array")]] void (*g_open_standard_descriptors)(
+    int, char**, char**) = OpenClosedStandardDescriptors;
+
 }  // namespace
 
 std::string RunningProgramFile() {
@@ -64,6 +98,74 @@ std::string RunningProgramFile() {
   const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
   if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return "";
   return std::string(buffer, static_cast<size_t>(length));
+}
+
+std::string ProgramFileFromName(const std::string& name) {
+  if (name.empty()) return "";
+  if (name.find('/') != std::string::npos) return RealPath(name);
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "";
+  for (size_t start = 0; start <= folders.size();) {
+    const size_t end = std::min(folders.find(':', start), folders.size());
+    const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+    const std::string candidate = folder + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return RealPath(candidate);
+    start = end + 1;
+  }
+  return "";
+}
+
+int OpenToReadWithoutWaiting(const std::string& path) {
+  return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+int CreateNewFile(const std::string& path) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+}
+
+// Opens path for writing, emptied, through links of the user's own (or
+// root's) only: anyone who may write a shared folder may plant a link there,
+// and the recording must not replace whatever file it points at. Opened
+// without waiting, so that a FIFO cannot stall the start. -1 with *error.
+int OpenOwnFileToWrite(std::string path, std::string* error) {
+  for (int links = 0; links <= kMostLinks; ++links) {
+    const int fd =
+        open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      struct stat info {};
+      if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        *error = "not a regular file";
+        return -1;
+      }
+      if (ftruncate(fd, 0) != 0) {
+        *error = std::strerror(errno);
+        close(fd);
+        return -1;
+      }
+      return fd;
+    }
+    const int reason = errno;
+    struct stat link {};
+    if (reason != ELOOP || lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+      *error = std::strerror(reason);
+      return -1;
+    }
+    if (link.st_uid != geteuid() && link.st_uid != 0) {
+      *error = "a link of another user's";
+      return -1;
+    }
+    char target[PATH_MAX];
+    const ssize_t length = readlink(path.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof target) {
+      *error = std::strerror(length < 0 ? errno : ENAMETOOLONG);
+      return -1;
+    }
+    const std::string to(target, static_cast<size_t>(length));
+    path = to.front() == '/' ? to : FolderOf(path) + "/" + to;
+  }
+  *error = std::strerror(ELOOP);
+  return -1;
 }
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
@@ -92,6 +194,12 @@ bool MakeFolders(const std::string& path, std::string* error) {
 
 bool IsPathSeparator(char c) {
   return c == '/';
+}
+
+std::string InFolder(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  if (!path.empty() && !IsPathSeparator(path.back())) path += '/';
+  return path.append(name);
 }
 
 bool IsPlainFileName(std::string_view name) {
@@ -163,6 +271,45 @@ void CatchCloseRequests(CloseRequestHandler handler) {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+}
+
+void SetVariable(const char* name, const char* value) {
+  if (value == nullptr) {
+    unsetenv(name);
+  } else {
+    setenv(name, value, 1);
+  }
+}
+
+size_t MemoryPageSize() {
+  const long page = sysconf(_SC_PAGESIZE);
+  return page > 0 ? static_cast<size_t>(page) : 4096;
+}
+
+bool DesktopAnnounced() {
+  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
+// The library is the one SDL already loaded, if it did (no link dependency).
+void QuietSoundSystem() {
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+    set(IgnoreAlsaMessage);
+  }
+  dlclose(alsa);
+}
+
+void WaitForInput(int descriptor, uint64_t ns) {
+  struct pollfd ready {
+    descriptor, POLLIN, 0
+  };
+  struct timespec timeout {};
+  timeout.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+  timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+  ppoll(&ready, descriptor >= 0 ? 1 : 0, &timeout, nullptr);  // EINTR (a signal) ends it early
 }
 
 }  // namespace pc::detail

@@ -5,11 +5,11 @@
 #include "pc/window/audio.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <chrono>
 #include <cstdint>
 
+#include "pc/platform.h"
 #include "pc/settings.h"
 #include "pc/window/tone_timeline.h"
 
@@ -43,29 +43,12 @@ void FillAudio(void* userdata, Uint8* stream, int length) {
   ApplyVolume(samples, length / 2, state->volume);
 }
 
-// ALSA's own complaints about a machine without a sound card.
-void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
-
-// Without a sound card ALSA writes several lines on standard error when a
-// device is opened; the speaker is then silent and must say nothing. The
-// library is the one SDL already loaded, if it did (no link dependency).
-void QuietAlsa() {
-  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
-  if (!alsa) return;
-  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-  using SetHandler = int (*)(Handler);
-  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
-    set(IgnoreAlsaMessage);
-  }
-  dlclose(alsa);
-}
-
 void OpenAudio() {
   g_audio.tried = true;
   g_audio.volume = detail::GetSettings().volume;
   if (g_audio.volume == 0) return;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-  QuietAlsa();
+  detail::QuietSoundSystem();
   SDL_AudioSpec want{};
   want.freq = 44100;
   want.format = AUDIO_S16SYS;

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/platform.h"
 #include "pc/power.h"
 #include "pc/window/layout.h"
 #include "pc/window/screen_painter.h"
@@ -46,7 +47,7 @@ struct ScreenState {
 };
 ScreenState g_screen;
 
-void DestroyWindow() {
+void CloseScreenWindow() {
   if (g_screen.painter) g_screen.painter->Drop();
   g_screen.painter = nullptr;
   if (g_screen.window) SDL_DestroyWindow(g_screen.window);
@@ -109,7 +110,7 @@ const ScreenPainter* MakePainter() {
   return nullptr;
 }
 
-bool CreateWindow(Size picture) {
+bool OpenScreenWindow(Size picture) {
   g_screen.had_window = true;
   const detail::WindowSettings& settings = detail::GetWindowSettings();
   if (!g_screen.fullscreen_known) g_screen.fullscreen = settings.fullscreen;
@@ -156,7 +157,7 @@ bool CreateWindow(Size picture) {
 // A window could not be made: said once, and not tried again at every retrace.
 void WindowFailed() {
   std::fprintf(stderr, "pc: no window: %s\n", SDL_GetError());
-  DestroyWindow();
+  CloseScreenWindow();
   g_screen.failed = true;
 }
 
@@ -177,7 +178,7 @@ bool ScreenStart() {
   // Without a display server the only video drivers left draw nowhere; the
   // PC then has no display adapter. SDL_VIDEODRIVER still picks any driver.
   const bool chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
-  if (!chosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
+  if (!chosen && !detail::DesktopAnnounced()) return false;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT and SIGTERM are the layer's
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // A window's surface is only drawn into where drawing is on the processor
@@ -203,7 +204,7 @@ bool ScreenStart() {
 }
 
 void ScreenStop() {
-  DestroyWindow();
+  CloseScreenWindow();
   if (g_screen.started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   g_screen.started = false;
 }
@@ -211,13 +212,13 @@ void ScreenStop() {
 void ScreenShow(const detail::Picture& picture) {
   if (!g_screen.started) return;
   if (picture.width <= 0 || picture.height <= 0 || !picture.pixels) {
-    if (!g_screen.made_ahead) DestroyWindow();
+    if (!g_screen.made_ahead) CloseScreenWindow();
     return;
   }
   const Size size{picture.width, picture.height};
   if (!g_screen.window) {
     if (g_screen.failed) return;
-    if (!CreateWindow(size)) {
+    if (!OpenScreenWindow(size)) {
       WindowFailed();
       return;
     }
@@ -262,7 +263,7 @@ void ScreenShow(const detail::Picture& picture) {
 
 bool ScreenMakeAhead() {
   if (!g_screen.started || g_screen.had_window || g_screen.failed) return false;
-  if (!CreateWindow({kAheadWidth, kAheadWidth * 3 / 4})) {
+  if (!OpenScreenWindow({kAheadWidth, kAheadWidth * 3 / 4})) {
     WindowFailed();
     return false;
   }
@@ -272,7 +273,7 @@ bool ScreenMakeAhead() {
 }
 
 void ScreenDropAhead() {
-  if (g_screen.made_ahead) DestroyWindow();
+  if (g_screen.made_ahead) CloseScreenWindow();
 }
 
 bool ScreenIsMadeAhead() {

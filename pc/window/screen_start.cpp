@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "pc/platform.h"
 #include "pc/window/screen_x11.h"
 
 namespace pc::window {
@@ -108,15 +109,9 @@ struct ScopedVariable {
     const char* given = std::getenv(name);
     had = given != nullptr;
     if (had) old = given;
-    setenv(name, value, 1);
+    detail::SetVariable(name, value);
   }
-  ~ScopedVariable() {
-    if (had) {
-      setenv(name, old.c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
+  ~ScopedVariable() { detail::SetVariable(name, had ? old.c_str() : nullptr); }
 };
 
 // Where no session bus is announced, SDL's try for one (for an input method

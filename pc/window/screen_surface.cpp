@@ -8,8 +8,6 @@
 // with the server (screen_shm).
 #include "pc/window/screen_surface.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -17,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "pc/platform.h"
 #include "pc/window/screen_shm.h"
 #include "pc/window/screen_x11.h"
 
@@ -86,8 +85,7 @@ SurfaceState g_surface;
 void WarmSurface(SDL_Surface* surface) {
   auto* bytes = static_cast<volatile uint8_t*>(surface->pixels);
   const size_t size = static_cast<size_t>(surface->pitch) * static_cast<size_t>(surface->h);
-  const long page = sysconf(_SC_PAGESIZE);
-  const size_t step = page > 0 ? static_cast<size_t>(page) : 4096;
+  const size_t step = detail::MemoryPageSize();
   g_surface.warming.Launch([bytes, size, step] {
     for (size_t at = 0; at < size; at += step) bytes[at] = 0;
   });

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "pc/picture_png.h"
+#include "pc/platform.h"
 #include "pc/settings.h"
 #include "pc/user_files.h"
 #include "pc/video.h"
@@ -24,7 +25,7 @@ void SaveScreenshot() {
   if (picture.width <= 0 || picture.height <= 0) return;  // text mode: no window to take
   const std::time_t now = std::time(nullptr);
   std::tm when{};
-  localtime_r(&now, &when);
+  detail::LocalTimeOf(now, &when);
   const std::string& prefix = detail::GetSettings().snapshot_prefix;
   // The name is taken in the same step that gives the file its bytes, so
   // that two pictures of one second (or two programs) never write over each

@@ -24,7 +24,6 @@
 // key, the close button or kTextHoldNs.
 #include "pc/window/window_backend.h"
 
-#include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -41,6 +40,7 @@
 #include "pc/keyboard.h"
 #include "pc/keys.h"
 #include "pc/pc_time.h"
+#include "pc/platform.h"
 #include "pc/playback.h"
 #include "pc/power.h"
 #include "pc/real_time.h"
@@ -127,13 +127,6 @@ void FollowWindow() {
   AudioSuspend(g_state.host.suspended);
   ShowTitle();
   if (ScreenIsOpen()) Present();
-}
-
-struct timespec Duration(uint64_t ns) {
-  struct timespec span {};
-  span.tv_sec = static_cast<time_t>(ns / detail::kNanoseconds);
-  span.tv_nsec = static_cast<long>(ns % detail::kNanoseconds);
-  return span;
 }
 
 // Both halves of a typed key (a capital letter is LShift + the letter).
@@ -224,11 +217,7 @@ void WaitPiece(uint64_t now, uint64_t until, bool settling) {
   } else if (!settling && g_state.terminal_wanted) {
     fd = TerminalDescriptor();
   }
-  struct pollfd ready {
-    fd, POLLIN, 0
-  };
-  const struct timespec timeout = Duration(span);
-  ppoll(&ready, fd >= 0 ? 1 : 0, &timeout, nullptr);  // EINTR (a signal) ends the piece early
+  detail::WaitForInput(fd, span);
 }
 
 bool Open() {
@@ -447,10 +436,11 @@ void ShowFailureBox(const std::string& line) {
   if (isatty(STDOUT_FILENO)) return;  // the terminal shows standard error
   const char* video = std::getenv("PCHOST_VIDEO");
   if (video && std::strcmp(video, WindowBackend().name) != 0) return;
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
-  // The program's name as it was started, the box's title.
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, program_invocation_short_name, line.c_str(),
-                           nullptr);
+  if (!DesktopAnnounced()) return;
+  // The program file's name, the box's title.
+  const std::string program = RunningProgramFile();
+  const std::string title = program.substr(LastPathSeparator(program) + 1);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), line.c_str(), nullptr);
 }
 
 const Backend& WindowBackend() {

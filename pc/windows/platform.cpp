@@ -10,8 +10,11 @@
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 
 namespace pc::detail {
@@ -24,6 +27,13 @@ namespace {
 constexpr DWORD kCloseGraceMilliseconds = 4500;
 
 CloseRequestHandler g_close_handler = nullptr;
+// Set at each close request, so that a wait for input ends at once (the
+// handler runs on a thread of its own; no signal interrupts the wait).
+HANDLE g_close_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+
+// The longest a wait on a pipe sleeps before it looks again: a pipe's
+// handle cannot be waited on for its data.
+constexpr DWORD kPipeLookMilliseconds = 10;
 
 std::wstring Widen(std::string_view text) {
   if (text.empty()) return L"";
@@ -115,6 +125,7 @@ std::wstring FinalPath(const std::wstring& path) {
 
 BOOL WINAPI OnConsoleControl(DWORD event) {
   if (g_close_handler == nullptr || !g_close_handler()) return FALSE;
+  SetEvent(g_close_event);
   // A close, a logoff or a shutdown ends the process once this returns:
   // the program gets the time the system gives to end by itself.
   if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
@@ -133,6 +144,14 @@ bool AddConsoleMode(DWORD which, DWORD mode) {
   return SetConsoleMode(handle, current | mode) != 0;
 }
 
+// The standard handles are looked at before the program's other static
+// objects start (they run in order of priority, this one first): SDL or a
+// file opened by one of them would otherwise take a missing one's number.
+struct StandardStreamsAtStart {
+  StandardStreamsAtStart() { OpenMissingStandardStreams(); }
+};
+[[gnu::init_priority(101)]] const StandardStreamsAtStart g_standard_streams_at_start;
+
 }  // namespace
 
 std::string RunningProgramFile() {
@@ -147,6 +166,10 @@ std::string RunningProgramFile() {
     if (name.size() >= 32768) return "";  // the longest path the system has
     name.resize(name.size() * 2);
   }
+}
+
+std::string ProgramFileFromName(const std::string&) {
+  return "";  // the module's own name never fails but for a path too long
 }
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
@@ -185,6 +208,12 @@ bool MakeFolders(const std::string& path, std::string* error) {
 
 bool IsPathSeparator(char c) {
   return c == '/' || c == '\\';
+}
+
+std::string InFolder(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  if (!path.empty() && !IsPathSeparator(path.back())) path += '\\';
+  return path.append(name);
 }
 
 bool IsPlainFileName(std::string_view name) {
@@ -246,6 +275,56 @@ bool ReplaceWholeFile(const std::string& path, std::string_view bytes, std::stri
   return Fail(error, path, reason);
 }
 
+int OpenToReadWithoutWaiting(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  if (wide.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  return _wopen(wide.c_str(), _O_RDONLY | _O_BINARY);
+}
+
+int CreateNewFile(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  if (wide.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  return _wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+int OpenOwnFileToWrite(std::string path, std::string* error) {
+  const std::wstring wide = Widen(path);
+  if (wide.empty()) {
+    *error = "not a name in UTF-8";
+    return -1;
+  }
+  // The name of a device (CON, NUL, COM1) opens the device: only a file on
+  // a disk is taken.
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    *error = ErrorText(GetLastError());
+    return -1;
+  }
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    *error = "not a regular file";
+    return -1;
+  }
+  if (!SetEndOfFile(file)) {
+    *error = ErrorText(GetLastError());
+    CloseHandle(file);
+    return -1;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(file);
+    *error = "no descriptor left";
+  }
+  return fd;
+}
+
 void OpenMissingStandardStreams() {
   // A program started without a console or with a handle closed has no
   // C descriptor for it (its number is -2): the null device takes its place.
@@ -264,6 +343,12 @@ void OpenMissingStandardStreams() {
 
 bool StartConsoleText() {
   for (int fd = 0; fd <= 2; ++fd) _setmode(fd, _O_BINARY);
+  // The console's code page is the console's, shared with the batch file
+  // that started the program: it gets its own back at the exit.
+  static const UINT batch_code_page = GetConsoleOutputCP();
+  if (batch_code_page != 0 && batch_code_page != CP_UTF8) {
+    std::atexit([] { SetConsoleOutputCP(batch_code_page); });
+  }
   SetConsoleOutputCP(CP_UTF8);
   AddConsoleMode(STD_ERROR_HANDLE, ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
   return AddConsoleMode(STD_OUTPUT_HANDLE,
@@ -273,6 +358,50 @@ bool StartConsoleText() {
 void CatchCloseRequests(CloseRequestHandler handler) {
   g_close_handler = handler;
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+}
+
+void SetVariable(const char* name, const char* value) {
+  // _putenv_s keeps the C library's copy and the process's block in step.
+  _putenv_s(name, value == nullptr ? "" : value);
+}
+
+size_t MemoryPageSize() {
+  SYSTEM_INFO info{};
+  GetSystemInfo(&info);
+  return info.dwPageSize > 0 ? info.dwPageSize : 4096;
+}
+
+bool DesktopAnnounced() {
+  return true;
+}
+
+void QuietSoundSystem() {}
+
+void WaitForInput(int descriptor, uint64_t ns) {
+  // Whole milliseconds, rounded down: a wait shorter than one returns at
+  // once and the caller looks again.
+  const uint64_t ms = ns / 1'000'000;
+  DWORD timeout = ms >= INFINITE ? INFINITE - 1 : static_cast<DWORD>(ms);
+  HANDLE handles[2] = {g_close_event, nullptr};
+  DWORD count = 1;
+  const HANDLE input =
+      descriptor >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)) : INVALID_HANDLE_VALUE;
+  if (input != INVALID_HANDLE_VALUE && input != nullptr) {
+    DWORD mode = 0;
+    const DWORD type = GetFileType(input);
+    if (type == FILE_TYPE_CHAR && GetConsoleMode(input, &mode)) {
+      handles[count++] = input;  // signalled while input records wait
+    } else if (type == FILE_TYPE_PIPE) {
+      DWORD available = 0;
+      if (!PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) || available > 0) {
+        return;  // bytes, or the pipe's end: readable now
+      }
+      if (timeout > kPipeLookMilliseconds) timeout = kPipeLookMilliseconds;
+    } else {
+      return;  // a file is always readable
+    }
+  }
+  WaitForMultipleObjects(count, handles, FALSE, timeout);
 }
 
 }  // namespace pc::detail

@@ -7,20 +7,36 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <system_error>
 
 namespace support {
 
 std::string TempBase() {
-  const char* base = std::getenv("TMPDIR");
-  return base != nullptr && *base != '\0' ? base : "/tmp";
+  for (const char* variable : {"TMPDIR", "TEMP"}) {
+    const char* base = std::getenv(variable);
+    if (base != nullptr && *base != '\0') return base;
+  }
+  return "/tmp";
 }
 
+// A new folder of the test's alone (as mkdtemp makes it, on Windows too).
 std::string MakeTempDir(const std::string& name, const std::string& base) {
-  std::string pattern = base + "/" + name + "-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) return {};
-  return pattern;
+  static std::mt19937 random(std::random_device{}());
+  constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string path = base + "/" + name + "-";
+    for (int i = 0; i < 6; ++i) path += kLetters[random() % (sizeof kLetters - 1)];
+    std::error_code error;
+    if (std::filesystem::create_directory(path, error)) {
+      std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::replace, error);
+      return path;
+    }
+    if (!std::filesystem::exists(path, error)) return {};
+  }
+  return {};
 }
 
 TempFolder::TempFolder(const std::string& name, const std::string& base)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The files at paths a user named, read and replaced under one link policy.
+// The files at paths a user named, on a POSIX system, read and replaced
+// under one link policy.
 // A replacement is a new file beside the old one, named for its writer, made
 // durable and renamed over the old one: a kill or a power cut at any instant
 // leaves the old file or the new one, and at worst a name of the killed
@@ -8,6 +9,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -362,6 +364,64 @@ void RemoveLeftovers(int dir, const std::string& table, std::string_view older_p
   closedir(list);
 }
 
+// Far beyond any other save's time; a bound, so that a process that holds
+// the lock and hangs cannot hold up the game's ending.
+constexpr int kLockWaitMs = 5000;
+constexpr int kLockPollMs = 5;
+
+namespace {
+
+// Waits for the lock on fd: false where there is none to be had (a file
+// system without locks) or it was not had in time.
+bool WaitForLock(int fd) {
+  for (int waited = 0; waited <= kLockWaitMs; waited += kLockPollMs) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    usleep(kLockPollMs * 1000);
+  }
+  return false;
+}
+
+}  // namespace
+
+// The lock of two games on one table, for one save's read, merge and write:
+// on the table itself, or on its folder while there is no table yet. A
+// save renames a new file over the old one, so a lock taken on the old one
+// after it was replaced locks nothing: the name is looked at again and the
+// lock taken again. *table_fd holds the table open for reading when there is
+// one; -1 when no lock could be had, and the save goes on without.
+int LockForUpdate(int dir, FileTarget* target, int* table_fd) {
+  *table_fd = -1;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const int fd = target->exists ? openat(dir, target->name.c_str(),
+                                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                                  : openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat held, now;
+    if (fstat(fd, &held) != 0 || (target->exists && !S_ISREG(held.st_mode)) || !WaitForLock(fd)) {
+      close(fd);
+      return -1;
+    }
+    const bool there = fstatat(dir, target->name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
+    if (there && !S_ISREG(now.st_mode)) {
+      close(fd);
+      return -1;
+    }
+    if (target->exists ? there && now.st_dev == held.st_dev && now.st_ino == held.st_ino : !there) {
+      if (target->exists) *table_fd = fd;
+      return fd;
+    }
+    close(fd);
+    target->exists = there;
+    target->mode = there ? now.st_mode & 07777 : 0;
+  }
+  return -1;
+}
+
+void Unlock(int lock) {
+  if (lock >= 0) close(lock);
+}
+
 namespace {
 
 int Replace(const std::string& path, std::string_view bytes, std::string* error,
@@ -441,6 +501,61 @@ bool WriteNewFile(const std::string& path, std::string_view bytes, std::string* 
   if (!written) *error = std::strerror(errno);
   close(dir);
   return written;
+}
+
+int OpenFolderForSteps(const std::string& folder) {
+  return OpenFolder(folder);
+}
+
+void CloseFolder(int dir) {
+  if (dir >= 0) close(dir);
+}
+
+void CloseFile(int fd) {
+  if (fd >= 0) close(fd);
+}
+
+bool MayWriteBeside(const std::string& folder, const std::string& file) {
+  if (access(folder.c_str(), W_OK | X_OK) != 0) return false;
+  struct stat info;
+  if (lstat(file.c_str(), &info) != 0) return errno == ENOENT;
+  return access(file.c_str(), W_OK) == 0;
+}
+
+bool NothingAt(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty() || path.front() == '/') return path;
+  char folder[PATH_MAX];
+  if (getcwd(folder, sizeof folder) == nullptr) return path;
+  return std::string(folder) + "/" + path;
+}
+
+FolderProblem MakeOwnFolder(const std::string& folder, std::string* part, int* error) {
+  // Mode 0700, as the XDG rules want the user's folders.
+  for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
+    *part = folder.substr(0, at);
+    if (mkdir(part->c_str(), 0700) != 0 && errno != EEXIST) {
+      *error = errno;
+      return FolderProblem::kCannotMake;
+    }
+    if (at == std::string::npos) break;
+  }
+  struct stat link;
+  struct stat info;
+  if (lstat(folder.c_str(), &link) != 0 || stat(folder.c_str(), &info) != 0) {
+    *error = errno;
+    return FolderProblem::kCannotLook;
+  }
+  if (!S_ISDIR(info.st_mode)) return FolderProblem::kNotFolder;
+  if (S_ISLNK(link.st_mode) && link.st_uid != geteuid() && link.st_uid != 0) {
+    return FolderProblem::kOthersLink;
+  }
+  if (info.st_uid != geteuid()) return FolderProblem::kOthersFolder;
+  return FolderProblem::kNone;
 }
 
 }  // namespace pc
