@@ -21,7 +21,7 @@ uint8_t ReadKeyboardPort();
 
 // A loop that waits for a keyboard byte to change calls this on each turn:
 // time passes until the next keyboard event (headless: the next scripted
-// event; with none left the run ends with exit code 3).
+// event; with none left the run ends with exit code 124).
 void IdleForKey();
 
 // BIOS data 0040:0017, the shift-state flags.

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pc/backend.h"
 #include "pc/dos.h"
 #include "pc/key_script.h"
 #include "pc/keys.h"
@@ -68,14 +67,13 @@ std::string ClockText(uint32_t hundredths) {
   return text;
 }
 
-void StartRecording() {
+void StartRecording(const char* played_in) {
   const std::string& path = GetSettings().record_path;
   if (path.empty()) return;
   // What a replay must give the same way: the program (its file name names
   // the game's score file), its parameters and the adapter; then the time
   // of day the clock-seeded game started from.
-  const bool page = std::string_view(ActiveBackend().name) == "web";
-  std::string head = std::string("# recorded in ") + (page ? "a page" : "a window") + ": program " +
+  std::string head = std::string("# recorded in ") + played_in + ": program " +
                      QuotedValue(BaseName(ProgramPath())) + ", parameters " +
                      QuotedValue(CommandTail()) + ", PCHOST_ADAPTER=vga\n";
   head += std::string(kClockLine) + ClockText(DayStart()) + "\n";

@@ -17,11 +17,11 @@ namespace pc::detail {
 inline constexpr std::string_view kClockLine = "# PCHOST_CLOCK=";
 
 // Opens the file PCHOST_RECORD names (nothing when it is unset) and writes
-// the head: a comment with the program, its command line and the adapter a
-// replay must have, then the time of day at the start as PCHOST_CLOCK. A
-// file that cannot be opened, a link of another user's or anything but a
-// regular file is refused (one line, exit code 125).
-void StartRecording();
+// the head: a comment with where it was played (played_in: "a window",
+// "a page"), the program, its command line and the adapter a replay must have, then the time of day
+// at the start as PCHOST_CLOCK. A file that cannot be opened, a link of another user's or anything
+// but a regular file is refused (one line, exit code 125).
+void StartRecording(const char* played_in);
 bool Recording();
 // One line for a key going down (a repeat when it is already down) or up,
 // or for a close request, at retrace tick `tick`.

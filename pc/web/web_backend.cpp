@@ -266,7 +266,7 @@ bool Open() {
   // The files come first: a refused one ends the program before anything
   // shows. The recording's head takes the time of day at the start.
   detail::StartPlayback();
-  detail::StartRecording();
+  detail::StartRecording("a page");
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKey);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnBlur);

@@ -225,7 +225,7 @@ bool Open() {
   // The files come first: a refused one ends the program before anything
   // shows. The recording's head takes the time of day at the start.
   detail::StartPlayback();
-  detail::StartRecording();
+  detail::StartRecording("a window");
   detail::LeaveSignalsToBackend();
   PacingLogOpen();
   g_state.text_in_window = !isatty(STDOUT_FILENO);

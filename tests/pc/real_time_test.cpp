@@ -232,7 +232,7 @@ TEST(RealTime, TheRecordingNamesEachEventWithTheRetraceThatDeliveredIt) {
   pc_test::SetEnv("PCHOST_CLOCK", "10:20:30.40");
   pc_test::SetEnv("PCHOST_RECORD", path);
   pc_test::ReloadSettings();
-  pc::detail::StartRecording();
+  pc::detail::StartRecording("a window");
   Host host;
   host.arrivals = {{3 * kMs, "P", true},       {4 * kMs, "P", false},
                    {20 * kMs, "Left", true},   {400 * kMs, "Left", true},  // the keyboard's repeat

@@ -27,7 +27,7 @@ void RecordAt(const std::string& path) {
   pc_test::SetEnv("PCHOST_CLOCK", "00:00:01.00");
   pc_test::SetEnv("PCHOST_RECORD", path);
   pc_test::ReloadSettings();
-  pc::detail::StartRecording();
+  pc::detail::StartRecording("a window");
 }
 
 void EndRecording() {
