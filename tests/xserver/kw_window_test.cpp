@@ -18,15 +18,7 @@ namespace {
 using support::RunCommand;
 using support::WaitExit;
 
-class KwWindow : public XServerTest {
- protected:
-  void SetUp() override {
-    XServerTest::SetUp();
-    support::WriteFile(folder.dir + "/pic.gif",
-                       support::ReadFile(std::string(FIXTURE_DIR) + "/fixtures/kw_small.gif"));
-  }
-  Folder folder;
-};
+class KwWindow : public PictureFolderTest {};
 
 TEST_F(KwWindow, EachCopyShowsThePictureAndEndsWithItsKey) {
   // Keys as xdotool names them and as a key script does; the ignored ones

@@ -234,10 +234,7 @@ TEST_F(RecordedRuns, AGameClosedInTheWindowReplaysToTheSameEnd) {
 
 TEST_F(RecordedRuns, AMenuChoiceReplaysToTheSameExitCode) {
   Folder played, headless, replayed;
-  for (const Folder* f : {&played, &headless, &replayed}) {
-    support::WriteFile(f->dir + "/pic.gif",
-                       support::ReadFile(std::string(FIXTURE_DIR) + "/fixtures/kw_small.gif"));
-  }
+  for (const Folder* f : {&played, &headless, &replayed}) PlacePicture(f->dir);
   const std::string keys = played.dir + "/menu.keys";
   // The third copy takes the digits up to 3: 4, 9 and Space are ignored.
   const pid_t kw = StartIn(played.dir, {support::BuiltProgram("kw3"), "pic"},

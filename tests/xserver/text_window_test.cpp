@@ -139,15 +139,7 @@ bool AwaitText(const std::string& window, const TextSnap& snap, std::string* why
   return seen;
 }
 
-class TextWindow : public XServerTest {
- protected:
-  void SetUp() override {
-    XServerTest::SetUp();
-    support::WriteFile(folder.dir + "/pic.gif",
-                       support::ReadFile(std::string(FIXTURE_DIR) + "/fixtures/kw_small.gif"));
-  }
-  Folder folder;
-};
+class TextWindow : public PictureFolderTest {};
 
 TEST_F(TextWindow, KeyboardTestIsSeenAndTypedIntoInTheWindow) {
   support::RunOptions options;

@@ -105,6 +105,16 @@ void GameFolderTest::SetUp() {
   support::PlaceGame(folder.dir);
 }
 
+void PlacePicture(const std::string& dir) {
+  support::WriteFile(dir + "/pic.gif",
+                     support::ReadFile(std::string(FIXTURE_DIR) + "/fixtures/kw_small.gif"));
+}
+
+void PictureFolderTest::SetUp() {
+  XServerTest::SetUp();
+  PlacePicture(folder.dir);
+}
+
 pid_t StartIn(const std::string& dir, const std::vector<std::string>& argv,
               const support::Environment& extra) {
   return support::Spawn(argv, WindowEnvironment(extra), {.dir = dir});

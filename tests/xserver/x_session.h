@@ -55,6 +55,16 @@ class GameFolderTest : public XServerTest {
   Folder folder;
 };
 
+// Writes KW's small fixture picture into dir as pic.gif.
+void PlacePicture(const std::string& dir);
+
+// A test with a folder of its own holding that picture.
+class PictureFolderTest : public XServerTest {
+ protected:
+  void SetUp() override;
+  Folder folder;
+};
+
 // Starts `argv` in folder `dir` with WindowEnvironment(extra).
 pid_t StartIn(const std::string& dir, const std::vector<std::string>& argv,
               const support::Environment& extra = {});
