@@ -9,7 +9,6 @@
 #include "pc/platform.h"
 #include "pc/settings.h"
 #include "pc/user_files.h"
-#include "pc/video.h"
 
 namespace pc::window {
 
@@ -20,9 +19,8 @@ std::string ScreenshotName(const std::string& prefix, const std::tm& when, int n
   return prefix + stamp + (number > 1 ? "-" + std::to_string(number) : "") + ".png";
 }
 
-void SaveScreenshot() {
-  const detail::Picture picture = detail::VisiblePicture();
-  if (picture.width <= 0 || picture.height <= 0) return;  // text mode: no window to take
+void SaveScreenshot(const detail::Picture& picture) {
+  if (picture.width <= 0 || picture.height <= 0) return;  // a text screen in a terminal
   const std::time_t now = std::time(nullptr);
   std::tm when{};
   detail::LocalTimeOf(now, &when);

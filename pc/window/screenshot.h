@@ -6,15 +6,17 @@
 #include <ctime>
 #include <string>
 
+#include "pc/video.h"
+
 namespace pc::window {
 
 // PREFIX + YYYYMMDD-HHMMSS + ".png" for that local time, or with "-2",
 // "-3", ... before ".png" for a further picture in the same second.
 std::string ScreenshotName(const std::string& prefix, const std::tm& when, int number);
 
-// Writes the picture now shown under the first free name (PREFIX from
+// Writes `shown` (ShownPicture) under the first free name (PREFIX from
 // PCHOST_SNAPSHOT); a file that cannot be written is said in one line on
 // standard error, and the program goes on.
-void SaveScreenshot();
+void SaveScreenshot(const detail::Picture& shown);
 
 }  // namespace pc::window

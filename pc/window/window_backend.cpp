@@ -428,6 +428,11 @@ void Close() {
 }
 
 }  // namespace
+
+detail::Picture ShownPicture() {
+  return ShowingText() && TextWindowOpen() ? TextPicture(Now()) : detail::VisiblePicture();
+}
+
 }  // namespace pc::window
 
 namespace pc::detail {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pc/backend.h"
+#include "pc/video.h"
 
 namespace pc::detail {
 
@@ -17,3 +18,11 @@ const Backend& WindowBackend();
 void ShowFailureBox(const std::string& line);
 
 }  // namespace pc::detail
+
+namespace pc::window {
+
+// What the window shows of the program now: the text screen where the text
+// mode is drawn in it, else the visible picture. The screenshot key's.
+detail::Picture ShownPicture();
+
+}  // namespace pc::window

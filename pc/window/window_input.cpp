@@ -29,6 +29,7 @@
 #include "pc/window/layout.h"
 #include "pc/window/screen.h"
 #include "pc/window/screenshot.h"
+#include "pc/window/window_backend.h"
 
 namespace pc::window {
 namespace {
@@ -96,7 +97,7 @@ bool HandleKey(const SDL_KeyboardEvent& event, uint64_t now, bool held_from_befo
   if (code == SDL_SCANCODE_F12) {
     // The screenshot key: one picture a press, never the program's key (so
     // never held, and its release goes nowhere either).
-    if (down && !event.repeat && !held_from_before) SaveScreenshot();
+    if (down && !event.repeat && !held_from_before) SaveScreenshot(ShownPicture());
     return false;
   }
   const detail::Key key = detail::KeyFromHidUsage(static_cast<unsigned>(code));

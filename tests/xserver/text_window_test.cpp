@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "tests/support/close_request.h"
 #include "tests/support/game_files.h"
 #include "tests/support/other_window.h"
+#include "tests/support/wait.h"
 #include "tests/xserver/x_session.h"
 
 namespace xserver_test {
@@ -88,14 +90,14 @@ int Distance(uint32_t a, uint32_t b) {
   return sum;
 }
 
-// True when the window shows the snapshot: the 720 x 400 text picture in
-// its 4:3 rectangle, each cell's inside (its edges left to the stretch's
+// True when `pixel` (x, y of the 720 x 400 text picture to RGB) shows the
+// snapshot: each cell's inside (its edges left to the stretch's
 // filter) of the background's colour where the snapshot's cell is blank,
 // and with pixels nearer the character's colour than the background's
 // where it shows a character (a block may leave no background). The cursor's cell and blinking
 // cells, which change with time, are left out.
-bool ShowsText(const Shot& shot, const TextSnap& snap, std::string* why) {
-  const Placement place = PlaceIn(shot, 720, 400);
+template <typename Pixel>
+bool ShowsText(const Pixel& pixel, const TextSnap& snap, std::string* why) {
   int shown_cells = 0;
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
@@ -105,7 +107,7 @@ bool ShowsText(const Shot& shot, const TextSnap& snap, std::string* why) {
       int ink = 0, paper = 0;
       for (int y = row * 16 + 1; y <= row * 16 + 14; ++y) {
         for (int x = column * 9 + 1; x <= column * 9 + 7; ++x) {
-          const uint32_t got = shot.at(place.X(x), place.Y(y));
+          const uint32_t got = pixel(x, y);
           if (SameColour(got, bg)) {
             ++paper;
           } else if (fg != bg && Distance(got, fg) < Distance(got, bg)) {
@@ -128,6 +130,12 @@ bool ShowsText(const Shot& shot, const TextSnap& snap, std::string* why) {
     return false;
   }
   return true;
+}
+
+// The window shows the snapshot in its 4:3 rectangle.
+bool ShowsText(const Shot& shot, const TextSnap& snap, std::string* why) {
+  const Placement place = PlaceIn(shot, 720, 400);
+  return ShowsText([&](int x, int y) { return shot.at(place.X(x), place.Y(y)); }, snap, why);
 }
 
 // Screenshots of the window until it shows the snapshot (true) or 20 s.
@@ -154,12 +162,27 @@ TEST_F(TextWindow, KeyboardTestIsSeenAndTypedIntoInTheWindow) {
   // Standard input is /dev/null, standard output no terminal: a file
   // manager's start. The keys can only come from the window.
   const pid_t kw =
-      StartIn(folder.dir, {support::BuiltProgram("kw8"), "&", "pic"}, {{"PCHOST_FULLSCREEN", "0"}});
+      StartIn(folder.dir, {support::BuiltProgram("kw8"), "&", "pic"},
+              {{"PCHOST_FULLSCREEN", "0"}, {"PCHOST_SNAPSHOT", folder.dir + "/shot-"}});
   const std::string window = FindWindow("KW");
   ASSERT_FALSE(window.empty()) << "the keyboard test opened no window";
   ASSERT_TRUE(Keys(window, {"key", "--delay", "100", "a", "Return"}));
   std::string why;
   EXPECT_TRUE(AwaitText(window, snap, &why)) << why;
+  // F12 takes the text screen the window shows, at the VGA's 720 x 400.
+  ASSERT_TRUE(Keys(window, {"key", "F12"}));
+  std::string shot_name;
+  ASSERT_TRUE(support::WaitFor("the screenshot", [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(folder.dir)) {
+      if (entry.path().filename().string().rfind("shot-", 0) == 0) shot_name = entry.path();
+    }
+    return !shot_name.empty();
+  }));
+  support::IndexedImage text_shot;
+  ASSERT_TRUE(support::ReadIndexedPng(shot_name, &text_shot));
+  ASSERT_EQ(text_shot.width, 720);
+  ASSERT_EQ(text_shot.height, 400);
+  EXPECT_TRUE(ShowsText([&](int x, int y) { return Rgb(text_shot, x, y); }, snap, &why)) << why;
   ASSERT_TRUE(Keys(window, {"key", "Escape"}));
   // The picture follows in the same window; 2 is kw8's key.
   support::IndexedImage picture;
