@@ -9,12 +9,17 @@
 // the page's renderer and of all the browser's processes against that of
 // the desktop game and of it with its X server, as a ratio, and the busy
 // threads of the page's renderer and of the browser's compositor.
-// Usage: node bench/web_page.mjs [SITE] [SECONDS] [NATIVE_BUILD]
-//   (default build-web/site, 10, build)
+// The browser is what a user has: a real window on an X server of its own,
+// counted as the desktop game's is, with the graphics the browser chooses
+// there (without a GPU: software compositing); `headless` measures the
+// tests' headless browser instead.
+// Usage: node bench/web_page.mjs [SITE] [SECONDS] [NATIVE_BUILD] [window|headless]
+//   (default build-web/site, 10, build, window)
 // Needs playwright-core in tests/web (npm ci --prefix tests/web); the
-// side-by-side needs Xvfb and xdotool (left out with a note without them).
+// side-by-side and the window need Xvfb and xdotool (left out with a note
+// without them).
 import {execFile, execFileSync, spawn} from 'node:child_process';
-import {copyFile, mkdtemp, readdir, readFile, readlink} from 'node:fs/promises';
+import {copyFile, mkdtemp, readdir, readFile, readlink, writeFile} from 'node:fs/promises';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {brotliCompressSync, constants, gzipSync} from 'node:zlib';
@@ -23,6 +28,11 @@ import {freshProfile, openBrowser, removeProfile, serve, tap} from '../tests/web
 const site = path.resolve(process.argv[2] || 'build-web/site');
 const seconds = Number(process.argv[3] || 10);
 const native = path.resolve(process.argv[4] || 'build');
+const browserKind = process.argv[5] || 'window';
+if (!['window', 'headless'].includes(browserKind)) {
+  console.error(`web_page.mjs: "${browserKind}" is neither window nor headless`);
+  process.exit(2);
+}
 const TICKS = Number(execFileSync('getconf', ['CLK_TCK']).toString());
 // Both show the picture at the same size, 960 x 720: the window at three
 // times (its own choice on a screen of 1280 x 1024), the page's canvas in a
@@ -89,16 +99,22 @@ async function descendants() {
   return mine;
 }
 
-// The desktop game in a window on an X server of its own, or null (why).
-async function startDesktop() {
-  for (const tool of ['Xvfb', 'xdotool']) {
+function missingTool(tools) {
+  for (const tool of tools) {
     try {
       execFileSync('sh', ['-c', `command -v ${tool}`]);
     } catch {
-      return {why: `${tool} is missing`};
+      return `${tool} is missing`;
     }
   }
-  const dir = await mkdtemp(path.join(tmpdir(), 'vorblix-bench-'));
+  return '';
+}
+
+// An X server of its own on a free display, a screen of 1280 x 1024:
+// {pid, display, stop}, or {why} it could not start.
+async function startX() {
+  const missing = missingTool(['Xvfb']);
+  if (missing) return {why: missing};
   const x = spawn('Xvfb', ['-displayfd', '3', '-noreset', '-nolisten', 'tcp', '-screen', '0',
     '1280x1024x24'], {stdio: ['ignore', 'ignore', 'ignore', 'pipe']});
   const display = await new Promise((resolve) => {
@@ -113,6 +129,17 @@ async function startDesktop() {
     x.kill();
     return {why: 'Xvfb did not start'};
   }
+  return {pid: x.pid, display, stop: () => x.kill()};
+}
+
+// The desktop game in a window on an X server of its own, or {why} not.
+async function startDesktop() {
+  const missing = missingTool(['xdotool']);
+  if (missing) return {why: missing};
+  const x = await startX();
+  if (x.why) return x;
+  const display = x.display;
+  const dir = await mkdtemp(path.join(tmpdir(), 'vorblix-bench-'));
   await copyFile(path.join(native, 'vorblix'), path.join(dir, 'VORBLIX.EXE'));
   const env = {...process.env, DISPLAY: display, PCHOST_VIDEO: 'window', PCHOST_FULLSCREEN: '0',
     PCHOST_SCALE: String(WINDOW_SCALE), SDL_AUDIODRIVER: 'dummy'};
@@ -131,7 +158,7 @@ async function startDesktop() {
       'sleep', String(ms / 1000), 'keyup', NAMES[key]]),
     stop: () => {
       game.kill();
-      x.kill();
+      x.stop();
     },
   };
 }
@@ -174,16 +201,89 @@ async function sizes() {
   show('the whole site', sum(rows.map((r) => r.name)));
 }
 
+// The browser's own part: a page that only changes a 16 x 16 square of a
+// 320 x 200 canvas at every retrace (a 70 Hz timer), shown at the page's
+// size and drawn as the page draws (its OffscreenCanvas, the changed
+// rectangle alone), without a program or sound. What the page costs above
+// this is its own; this much any page moving its picture pays here.
+const REFERENCE_PAGE = `<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8"><link rel="stylesheet" href="page.css"></head>
+<body><main id="stage"><canvas id="screen" width="320" height="200"></canvas></main>
+<footer id="bar"></footer><script>
+const context = document.getElementById('screen').transferControlToOffscreen()
+    .getContext('2d', {alpha: false});
+const square = new ImageData(16, 16);
+let frame = 0;
+setInterval(() => {
+  square.data.fill(frame % 2 ? 255 : 0);
+  context.putImageData(square, 100, (2 * frame++) % 184);
+}, 1000 / 70);
+</script></body></html>
+`;
+
+async function referenceCost(browser, page, x) {
+  const folder = await mkdtemp(path.join(tmpdir(), 'vorblix-reference-'));
+  await copyFile(path.join(site, 'page.css'), path.join(folder, 'page.css'));
+  await writeFile(path.join(folder, 'index.html'), REFERENCE_PAGE);
+  const server = await serve(folder);
+  try {
+    await page.goto(server.url);
+    await page.waitForTimeout(1500);
+    const pids = (await descendants()).filter((p) => /chrom/.test(p.command)).map((p) => p.pid);
+    if (x) pids.push(x.pid);
+    const total = async () => {
+      let sum = 0;
+      for (const pid of pids) sum += await cpuSeconds(pid);
+      return {cpu: sum, wall: performance.now() / 1000};
+    };
+    const before = await total();
+    await page.waitForTimeout(seconds * 1000);
+    const after = await total();
+    return (100 * (after.cpu - before.cpu)) / (after.wall - before.wall);
+  } finally {
+    server.close();
+    await removeProfile(folder);
+  }
+}
+
 function percentile(sorted, p) {
   return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
+}
+
+// The browser's window sized so that the page has PAGE_VIEWPORT inside it,
+// whatever its tab strip and toolbar take.
+async function sizeWindow(browser, page) {
+  const cdp = await browser.newCDPSession(page);
+  const {windowId} = await cdp.send('Browser.getWindowForTarget');
+  for (let i = 0; i < 3; ++i) {
+    const frame = await page.evaluate(() => ({
+      width: window.outerWidth - window.innerWidth, height: window.outerHeight - window.innerHeight}));
+    await cdp.send('Browser.setWindowBounds', {windowId, bounds: {left: 0, top: 0,
+      width: PAGE_VIEWPORT.width + frame.width, height: PAGE_VIEWPORT.height + frame.height}});
+    await page.waitForTimeout(300);
+  }
+  await cdp.detach();
 }
 
 async function measure() {
   const server = await serve(site);
   const profile = await freshProfile();
-  const browser = await openBrowser(profile, {viewport: PAGE_VIEWPORT});
+  let browserX = {why: 'asked for'};
+  if (browserKind === 'window') {
+    browserX = await startX();
+    if (browserX.why) console.log(`the browser in a window: left out (${browserX.why}), headless`);
+  }
+  const windowed = !browserX.why;
+  const browser = await openBrowser(profile, windowed ? {viewport: null} : {viewport: PAGE_VIEWPORT},
+      windowed ? browserX.display : '');
+  console.log(windowed ? 'the browser: a window on an X server of its own, its graphics its own ' +
+      'choice' : 'the browser: headless, without a GPU (--disable-gpu)');
   try {
     const page = browser.pages()[0];
+    if (windowed) {
+      await page.goto(server.url + 'blank');
+      await sizeWindow(browser, page);
+    }
     const times = [];
     for (let i = 0; i < 5; ++i) {
       await page.goto(server.url);
@@ -224,7 +324,7 @@ async function measure() {
     console.log(`the picture shown ${shown} in the page` +
         (desktop.gamePid ? `, ${320 * WINDOW_SCALE} x ${240 * WINDOW_SCALE} in the window` : ''));
     const browserPids = (await descendants()).filter((p) => /chrom/.test(p.command) &&
-        p.pid !== desktop.xPid && p.pid !== desktop.gamePid);
+        ![desktop.xPid, desktop.gamePid, browserX.pid].includes(p.pid));
     const renderers = browserPids.filter((p) => p.command.includes('--type=renderer'));
     const total = async (pids) => {
       let sum = 0;
@@ -240,10 +340,11 @@ async function measure() {
       browser: await total(browserPids.map((p) => p.pid)),
       game: desktop.gamePid ? await cpuSeconds(desktop.gamePid) : 0,
       x: desktop.xPid ? await cpuSeconds(desktop.xPid) : 0,
+      browserX: windowed ? await cpuSeconds(browserX.pid) : 0,
       wall: performance.now() / 1000,
     });
     const threadsOf = async () => Object.fromEntries(await Promise.all(
-        browserPids.filter((p) => ['renderer', 'gpu-process'].includes(kind(p)))
+        browserPids.filter((p) => ['main', 'renderer', 'gpu-process'].includes(kind(p)))
             .map(async (p) => [p.pid, {kind: kind(p), threads: await threadSeconds(p.pid)}])));
     const threadsBefore = await threadsOf();
     const startedAt = await sample();
@@ -269,7 +370,8 @@ async function measure() {
     const share = (key) => (100 * (endedAt[key] - startedAt[key])) / span;
     console.log(`side by side over ${span.toFixed(1)} s, % of a core: page renderer ` +
         `${share('renderer').toFixed(1)}, all browser processes ${share('browser').toFixed(1)} ` +
-        `(${kinds.map((k) => `${k} ${share(k).toFixed(1)}`).join(', ')})`);
+        `(${kinds.map((k) => `${k} ${share(k).toFixed(1)}`).join(', ')})` +
+        (windowed ? `, with its X server ${(share('browser') + share('browserX')).toFixed(1)}` : ''));
     for (const [pid, {kind: k, threads}] of Object.entries(threadsAfter)) {
       const busy = Object.entries(threads).map(([name, t]) =>
         [name, (100 * (t - (threadsBefore[pid]?.threads[name] || 0))) / span]).filter(([, v]) => v >= 0.1)
@@ -281,10 +383,14 @@ async function measure() {
     if (desktop.gamePid) {
       const game = share('game');
       const withX = game + share('x');
+      const browserWithX = share('browser') + share('browserX');
       console.log(`  desktop window ${game.toFixed(1)}, with its X server ${withX.toFixed(1)}; ` +
           `ratio renderer / window ${(share('renderer') / game).toFixed(1)}, ` +
-          `browser / window and X ${(share('browser') / withX).toFixed(1)}`);
+          `browser${windowed ? ' and X' : ''} / window and X ${(browserWithX / withX).toFixed(1)}`);
     }
+    const reference = await referenceCost(browser, page, windowed ? browserX : null);
+    console.log(`  the browser's own part, a page changing a square of its canvas 70 times a ` +
+        `second: ${reference.toFixed(1)} % of a core (all its processes${windowed ? ' and X' : ''})`);
     const periods = [];
     for (let i = 1; i < log.length; ++i) periods.push(log[i] - log[i - 1]);
     periods.sort((a, b) => a - b);
@@ -293,6 +399,7 @@ async function measure() {
         `${percentile(periods, 99).toFixed(2)} ms (1/70 s is 14.29 ms)`);
   } finally {
     await browser.close();
+    if (windowed) browserX.stop();
     server.close();
     await removeProfile(profile);
   }

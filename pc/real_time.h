@@ -4,6 +4,8 @@
 // and only as far as the host's clock has come, so the program sees the
 // very timeline a headless run sees: a retrace wait ends at the retrace's
 // start, a delay after its milliseconds, work between waits takes no time.
+// (The page ends a wait of under 2 ms that passes no retrace at once, its
+// clock briefly ahead of the host's: the same timeline, one task fewer.)
 //
 // Input from the host is held, in the order it came, until the clock
 // reaches the start of the next retrace inside a wait; there it is

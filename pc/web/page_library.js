@@ -15,6 +15,7 @@ mergeInto(LibraryManager.library, {
     textFont: null,
     mounted: null, // the folder kept in the browser's storage
     activity: '', // what the program last said it waits for
+    screen: '', // the kind and size of screen the page was last told of
 
     // The program goes on from a wait. Its normal end (exit) unwinds the
     // stack by throwing ExitStatus, which is no failure: the page hears of
@@ -78,7 +79,11 @@ mergeInto(LibraryManager.library, {
       return PcPage.context;
     },
 
+    // The page hears of a new kind or size of screen, not of every picture.
     shown: function (kind, width, height) {
+      var now = kind + ' ' + width + ' ' + height;
+      if (now === PcPage.screen) return;
+      PcPage.screen = now;
       var canvas = Module['canvas'];
       canvas.dataset.screen = kind;
       if (Module['onScreen']) Module['onScreen'](kind, width, height);

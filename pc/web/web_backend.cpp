@@ -65,6 +65,13 @@ constexpr uint64_t kLongestWaitNs = 250'000'000;
 // A program busy this long without waiting gives the page a turn, so that it
 // still paints and takes keys (a big picture being decoded).
 constexpr double kLongestBusyMs = 50;
+// A wait shorter than this that passes no retrace start ends at once (the
+// game's wait for the end of the retrace, 1 ms): handing the thread to the
+// page and back costs a task or two and the stack's unwinding, and a
+// browser's timer is no finer. The program's clock then leads the page's
+// by less than this until its next wait, which waits for the page again;
+// keys still come at the same retraces, so the timeline is the same.
+constexpr uint64_t kShortWaitNs = 2'000'000;
 
 struct BackendState {
   detail::HostClock host;       // the page's time on the PC's scale
@@ -295,6 +302,11 @@ void Sleep(uint64_t deadline, bool wake_on_input) {
     detail::SendDueRepeat(&g_state.keys, now);
     FollowPage();
     if (over || detail::CloseRequested()) return;
+    if (!Paused() && deadline - now < kShortWaitNs &&
+        deadline < detail::RetraceStart(g_state.clock.next_tick)) {
+      g_state.clock.now = deadline;
+      return;
+    }
     if (Paused()) {
       Wait(static_cast<double>(kLongestWaitNs) / 1e6);  // woken when the page is shown again
       continue;

@@ -79,23 +79,27 @@ export function chromiumPath() {
 }
 
 const FLAGS = [
-  '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--disable-quic', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync',
 ];
+const HEADLESS_FLAGS = ['--headless', '--disable-gpu'];
 
 // A browser with a profile of its own in a fresh folder; the same folder
 // again is the same browser opened again (its storage kept).
 // `device` sets playwright's emulation (a phone: viewport, hasTouch,
-// isMobile) in the place of the desktop's window.
-export async function openBrowser(profile, device = {}) {
-  const args = [...FLAGS];
+// isMobile) in the place of the desktop's window. With `display` (an X
+// display) the browser opens a real window there, choosing its graphics
+// as it does for a user, in the place of a headless one.
+export async function openBrowser(profile, device = {}, display = '') {
+  const args = display ? [...FLAGS] : [...HEADLESS_FLAGS, ...FLAGS];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath(),
-    headless: true,
+    headless: !display,
     args,
     viewport: {width: 1280, height: 960},
     timezoneId: 'UTC',
+    ...(display ? {env: {...process.env, DISPLAY: display}} : {}),
     ...device,
   });
 }

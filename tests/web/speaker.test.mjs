@@ -5,7 +5,8 @@
 // day is frozen where the first three blocks, dropped into the middle
 // column, are of one colour (the desktop speaker test's deal): the landing
 // click (55 Hz) and the vanishing line's click (110 Hz) must each last
-// about one frame, 1/70 s.
+// about one frame, 1/70 s. A silence suspends the audio context, and the
+// next click wakes it, is played and still lasts its frame.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {
@@ -33,6 +34,13 @@ function instrumentAudio() {
     roles.set(node.gain, 'gain');
     return node;
   };
+  for (const call of ['suspend', 'resume']) {
+    const original = context[call];
+    context[call] = function () {
+      globalThis.pcAudioLog.push([call, 0, this.currentTime]);
+      return original.call(this);
+    };
+  }
   const setValueAtTime = AudioParam.prototype.setValueAtTime;
   AudioParam.prototype.setValueAtTime = function (value, time) {
     globalThis.pcAudioLog.push([roles.get(this) || '?', value, time]);
@@ -40,7 +48,8 @@ function instrumentAudio() {
   };
 }
 
-// The clicks: a gate opened at a frequency and closed again, with length.
+// The clicks: a gate opened at a frequency and closed again, with length
+// and end.
 function clicks(log) {
   const found = [];
   let hertz = 0;
@@ -51,7 +60,7 @@ function clicks(log) {
     } else if (what === 'gain' && value > 0) {
       opened = time;
     } else if (what === 'gain' && opened >= 0) {
-      found.push({hertz, length: time - opened});
+      found.push({hertz, length: time - opened, end: time});
       opened = -1;
     }
   }
@@ -91,8 +100,30 @@ test('the landing and vanishing clicks last a frame each', async (t) => {
   assert.ok(of(55).length >= 3, `three landings, not ${JSON.stringify(found)}`);
   assert.ok(of(110).length >= 1, `a line vanished, not ${JSON.stringify(found)}`);
   t.diagnostic(found.map((c) => `${c.hertz} Hz ${(c.length * 1000).toFixed(2)} ms`).join(', '));
-  for (const click of [...of(55), ...of(110)]) {
-    assert.ok(Math.abs(click.length - FRAME) < FRAME / 2,
-        `a ${click.hertz} Hz click of ${(click.length * 1000).toFixed(1)} ms`);
-  }
+  const frameLong = (click) => assert.ok(Math.abs(click.length - FRAME) < FRAME / 2,
+      `a ${click.hertz} Hz click of ${(click.length * 1000).toFixed(1)} ms`);
+  [...of(55), ...of(110)].forEach(frameLong);
+
+  // The silence while the next block falls suspends the context.
+  const state = () => page.evaluate(() => globalThis.pcWebSpeaker.context.state);
+  assert.ok(await waitUntil(async () => (await state()) === 'suspended', 5000),
+      `the context ${await state()} through a silence`);
+  const heard = found.length;
+  await awaitCanvas(page, (s) => topLit(s, 79) >= 0 && topLit(s, 79) < 40, 'the next block');
+  await tap(page, 'Space');
+  await waitUntil(async () => {
+    found = clicks(await page.evaluate(() => globalThis.pcAudioLog));
+    return found.length > heard;
+  });
+  const landing = found[heard];
+  assert.ok(landing && landing.hertz === 55, `a landing after the silence, not ${JSON.stringify(landing)}`);
+  frameLong(landing);
+  // Played: the context runs again, its clock past the click's end.
+  const played = () => page.evaluate((end) => {
+    const context = globalThis.pcWebSpeaker.context;
+    return context.state === 'running' && context.currentTime > end;
+  }, landing.end);
+  assert.ok(await waitUntil(played, 5000), `the click after the silence not played (${await state()})`);
+  const log = await page.evaluate(() => globalThis.pcAudioLog);
+  assert.ok(log.some(([what]) => what === 'resume'), 'woken by a resume');
 });
