@@ -4,6 +4,9 @@
 # Esc of a key script, against a C program that only opens and decodes the
 # same GIF with giflib. The two take turns for RUNS rounds; bench_start_time
 # prints each one's median from start to exit and KW's ratio.
+# The figure to keep is that of the build `make run` makes (build/, its type
+# left empty, which the project takes as RelWithDebInfo); the first line says
+# which build was measured, and a warning where it is another kind.
 # Usage: bench/kw_headless_start.sh [BUILD_DIR] [RUNS]   (default build, 201)
 set -eu
 build=$(cd "${1:-build}" && pwd)
@@ -11,6 +14,20 @@ runs=${2:-201}
 for tool in "$build/kw" "$build/bench/bench_giflib_open" "$build/bench/bench_start_time"; do
   [ -x "$tool" ] || { echo "kw_headless_start: $tool is missing" >&2; exit 1; }
 done
+cached() {
+  sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt" 2>/dev/null
+}
+type=$(cached CMAKE_BUILD_TYPE)
+sanitize=$(cached SANITIZE)
+runtime=$(cached PC_STATIC_CXX_RUNTIME)
+modules=$(cached PC_WINDOW_MODULE)
+echo "build $build: ${type:-RelWithDebInfo (the default)}, sanitizers ${sanitize:-OFF}," \
+  "private C++ runtime ${runtime:-OFF}, modules ${modules:-OFF}"
+case "${type:-RelWithDebInfo}:$sanitize:$runtime:$modules" in
+  RelWithDebInfo:OFF:ON:ON) ;;
+  *) echo "kw_headless_start: warning: make run builds RelWithDebInfo without sanitizers," \
+    "with the private C++ runtime and the modules; this build is another" >&2 ;;
+esac
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT INT TERM
 cd "$dir"

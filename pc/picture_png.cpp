@@ -1,38 +1,53 @@
 // SPDX-License-Identifier: MIT
-// The picture snapshot's bytes through libpng: the display bytes as the
-// indices of a 256-entry colour map.
+// The picture snapshot's bytes: encoded by libpng in the module pc_png.so,
+// opened at the first picture a program writes (a run that writes none
+// never loads libpng and zlib), or, built without modules, linked in.
 #include "pc/picture_png.h"
 
-#include <png.h>
+#include "pc/png/picture_encoder.h"
+
+#ifdef PC_PNG_MODULE
+#include <dlfcn.h>
+
+#include <cstdio>
+
+#include "pc/own_module.h"
+#endif
 
 namespace pc::detail {
 
-std::string PicturePng(const Picture& picture) {
-  png_color colours[256];
-  for (int i = 0; i < 256; ++i) {
-    colours[i].red = EightBitComponent(picture.palette[i * 3]);
-    colours[i].green = EightBitComponent(picture.palette[i * 3 + 1]);
-    colours[i].blue = EightBitComponent(picture.palette[i * 3 + 2]);
-  }
-  png_image image = {};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(picture.width);
-  image.height = static_cast<png_uint_32>(picture.height);
-  image.format = PNG_FORMAT_RGB_COLORMAP;
-  image.colormap_entries = 256;
-  // Once for the size, once for the bytes.
-  png_alloc_size_t size = 0;
-  std::string bytes;
-  if (png_image_write_to_memory(&image, nullptr, &size, 0, picture.pixels, picture.width,
-                                colours) != 0) {
-    bytes.resize(size);
-    if (png_image_write_to_memory(&image, bytes.data(), &size, 0, picture.pixels, picture.width,
-                                  colours) == 0) {
-      size = 0;
+namespace {
+
+using Encoder = size_t (*)(const Picture* picture, void* memory, size_t capacity);
+
+#ifdef PC_PNG_MODULE
+constexpr const char* kModuleFile = "pc_png.so";
+
+Encoder FindEncoder() {
+  std::string why;
+  if (void* module = FindOwnModule(kModuleFile, &why)) {
+    if (const auto encoder = reinterpret_cast<Encoder>(dlsym(module, "PcEncodePicturePng"))) {
+      return encoder;
     }
-    bytes.resize(size);
+    why = std::string(kModuleFile) + " has no PNG encoder";
   }
-  png_image_free(&image);
+  std::fprintf(stderr, "pc: no PNG encoder (%s)\n", why.c_str());
+  return nullptr;
+}
+#else
+Encoder FindEncoder() {
+  return EncodePicturePng;
+}
+#endif
+
+}  // namespace
+
+std::string PicturePng(const Picture& picture) {
+  static const Encoder encoder = FindEncoder();
+  if (!encoder) return "";
+  // Once for the size, once for the bytes.
+  std::string bytes(encoder(&picture, nullptr, 0), '\0');
+  if (!bytes.empty()) bytes.resize(encoder(&picture, bytes.data(), bytes.size()));
   return bytes;
 }
 

@@ -22,13 +22,28 @@ uint8_t g_display[kDisplayBytes];
 uint8_t g_scratch[kWindowBytes];
 uint8_t g_palette[256 * 3];
 
+// How far into the memory a pointer handed out could ever have written
+// (never less, as a program may keep a pointer across mode sets): past it
+// the bytes are still the zeros the program started with, and clearing
+// them would only make the system give the program pages it never uses
+// (a megabyte at every start).
+struct Reach {
+  uint32_t display = 0;
+  bool scratch = false;
+};
+Reach g_reach;
+
+void Reached(uint32_t display_bytes) {
+  if (display_bytes > g_reach.display) g_reach.display = display_bytes;
+}
+
 void LoadDefaultPalette() {
   std::memcpy(g_palette, kDefaultPalette.data(), sizeof g_palette);
 }
 
 void ClearDisplayMemory() {
-  std::memset(g_display, 0, sizeof g_display);
-  std::memset(g_scratch, 0, sizeof g_scratch);
+  std::memset(g_display, 0, g_reach.display);
+  if (g_reach.scratch) std::memset(g_scratch, 0, sizeof g_scratch);
 }
 
 }  // namespace
@@ -37,9 +52,11 @@ VideoState& Video() {
   return g_video;
 }
 uint8_t* DisplayMemory() {
+  Reached(kDisplayBytes);
   return g_display;
 }
 uint8_t* ScratchWindow() {
+  g_reach.scratch = true;
   return g_scratch;
 }
 
@@ -95,10 +112,12 @@ uint8_t* VideoMemory() {
   using detail::g_video;
   if (g_video.mode > 0xFF) {  // a VESA mode: the usable window
     if (g_video.window_base > static_cast<uint32_t>(g_video.width) * g_video.height) {
-      return detail::g_scratch;
+      return detail::ScratchWindow();
     }
+    detail::Reached(g_video.window_base + detail::kWindowBytes);
     return detail::g_display + g_video.window_base;
   }
+  detail::Reached(detail::kWindowBytes);
   return detail::g_display;
 }
 

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The window backend opened from its module: the module lies beside the
-// programs in the build tree and, installed, where PC_MODULE_FROM_PROGRAM
-// leads from the program's own folder, so an installation can be moved
-// whole. The program exports the machine the module calls.
+// The window backend opened from its module (pc/own_module.h finds it).
+// The program exports the machine the module calls.
 #include "pc/window_module.h"
 
 #include <dlfcn.h>
@@ -13,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "pc/own_module.h"
 
 namespace pc::detail {
 namespace {
@@ -27,46 +27,14 @@ struct ModuleState {
 };
 ModuleState g_module;
 
-std::string ProgramFolder() {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return ".";
-  const std::string program(path, static_cast<size_t>(length));
-  return program.substr(0, program.rfind('/'));
-}
-
-// The first module of the program's own build, looked for where an
-// installation keeps it (relative to the program, then beside it), then in
-// the build tree and the installation a program copied elsewhere (as a
-// player may copy a DOS program into a folder) came from. Null, with *why,
-// where there is none.
-void* FindModule(std::string* why) {
-  const std::string folder = ProgramFolder();
-  const std::string places[] = {folder + "/" + PC_MODULE_FROM_PROGRAM, folder, PC_BUILD_TREE,
-                                PC_MODULE_INSTALLED};
-  *why = std::string(kModuleFile) + " is missing from " + PC_MODULE_INSTALLED;
-  for (const std::string& place : places) {
-    const std::string path = place + "/" + kModuleFile;
-    if (access(path.c_str(), F_OK) != 0) continue;
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-      *why = dlerror();
-      continue;
-    }
-    using Entry = const Backend* (*)(const char* build);
-    const auto entry = reinterpret_cast<Entry>(dlsym(module, "PcWindowBackend"));
-    if (entry && entry(PC_BUILD_ID)) return module;
-    *why = path + " is of another build";
-    dlclose(module);
-  }
-  return nullptr;
-}
-
 const Backend* OpenModule() {
   std::string why;
-  if (void* module = FindModule(&why)) {
+  if (void* module = FindOwnModule(kModuleFile, &why)) {
     using Entry = const Backend* (*)(const char* build);
-    return reinterpret_cast<Entry>(dlsym(module, "PcWindowBackend"))(PC_BUILD_ID);
+    if (const auto entry = reinterpret_cast<Entry>(dlsym(module, "PcWindowBackend"))) {
+      if (const Backend* backend = entry(OwnBuild())) return backend;
+    }
+    why = std::string(kModuleFile) + " has no window backend";
   }
   std::fprintf(stderr, "pc: no window backend (%s); PCHOST_VIDEO=headless runs without one\n",
                why.c_str());
@@ -116,11 +84,11 @@ void ShowFailureThroughModule(const std::string& line) {
   if (video && std::strcmp(video, "window") != 0) return;
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
   std::string why;
-  void* module = FindModule(&why);
+  void* module = FindOwnModule(kModuleFile, &why);
   if (!module) return;
   using Entry = bool (*)(const char* build, const char* line);
   if (const auto entry = reinterpret_cast<Entry>(dlsym(module, "PcWindowFailureBox"))) {
-    entry(PC_BUILD_ID, line.c_str());
+    entry(OwnBuild(), line.c_str());
   }
 }
 

@@ -9,6 +9,9 @@
 
 #include "pc/window/window_backend.h"
 
+// The build whose program this module serves (pc/own_module.h).
+extern "C" __attribute__((visibility("default"))) const char PcModuleBuild[] = PC_BUILD_ID;
+
 extern "C" __attribute__((visibility("default"))) const pc::detail::Backend* PcWindowBackend(
     const char* build) {
   return std::strcmp(build, PC_BUILD_ID) == 0 ? &pc::detail::WindowBackend() : nullptr;

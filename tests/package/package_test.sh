@@ -123,7 +123,8 @@ for path in usr/share/games/vorblix/menu.gif usr/share/games/vorblix/back.gif \
   usr/share/applications/vorblix.desktop usr/share/icons/hicolor/48x48/apps/vorblix.png \
   usr/share/metainfo/io.github.vorblix.Vorblix.metainfo.xml \
   usr/share/doc/vorblix/copyright usr/share/doc/vorblix/changelog.Debian.gz \
-  usr/share/doc/vorblix/KW.TXT usr/lib/games/vorblix/pc_window.so; do
+  usr/share/doc/vorblix/KW.TXT usr/lib/games/vorblix/pc_window.so \
+  usr/lib/games/vorblix/pc_png.so; do
   [ -f "$root/$path" ] || fail "$path is missing"
 done
 # Every desktop entry and icon stands where desktops look, also one that a
