@@ -40,6 +40,20 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 std::string UserSettingsFolder();
 std::string UserDataFolder();
 
+// What a program's usage says in this system's own words: the player's
+// folders, each with the separator after it, as the variable that names
+// them and as the folder itself ("$XDG_DATA_HOME/vorblix/" and, without it,
+// "~/.local/share/vorblix/"; on Windows "%APPDATA%\vorblix\" and the
+// folder found, "" without one), how a command line takes an "&" as a word
+// ("'&'", in cmd.exe "^&"), and whether "man NAME" shows a manual.
+struct UsageWords {
+  std::string data_variable, data_folder;
+  std::string settings_variable, settings_folder;
+  std::string ampersand;
+  bool manual_pages = false;
+};
+UsageWords SystemUsageWords();
+
 // Makes the folder and those above it that are missing, for the player
 // alone where the system has permissions. False with *error (a one-line
 // reason) where one cannot be made.

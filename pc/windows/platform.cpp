@@ -193,6 +193,17 @@ std::string UserDataFolder() {
   return AppDataFolder();
 }
 
+UsageWords SystemUsageWords() {
+  const std::string folder = AppDataFolder();
+  const std::string found = folder.empty() ? "" : folder + "\\";
+  return {.data_variable = "%APPDATA%\\vorblix\\",
+          .data_folder = found,
+          .settings_variable = "%APPDATA%\\vorblix\\",
+          .settings_folder = found,
+          .ampersand = "^&",
+          .manual_pages = false};
+}
+
 bool MakeFolders(const std::string& path, std::string* error) {
   // From after the drive or the share's name, at each separator.
   size_t from = path.size() >= 2 && path[1] == ':' ? 3 : 2;

@@ -4,6 +4,7 @@
 #   game       the golden runs and the game's end-to-end cases headless: the
 #              same exit code, output, snapshots (PNG bytes, state JSON) and
 #              table bytes
+#              and --help naming %APPDATA%\vorblix\ and the folder found
 #   kw         KW.EXE and each copy through a batch file's IF ERRORLEVEL
 #              (wine cmd /c), as the Linux copies end; KW's messages for a
 #              missing picture and a bad GIF, byte for byte
@@ -101,6 +102,19 @@ game() {
   printf '@30 snap instructions\n@40 tap Space\n@200 close\n' >"$work/closed.keys"
   same_run closed_in_play "$linux/vorblix" "$package/VORBLIX.EXE" "$work/closed.keys" \
     PCHOST_SNAPSHOT_EXIT=exit
+  # The usage in the system's own words: the player's folder as a variable
+  # and as found in this prefix, cmd.exe's "^&", no manual pages.
+  appdata='C:\users\'"$(id -un)"'\AppData\Roaming\vorblix\'
+  help=$(cd "$work" && run_wine "$package/VORBLIX.EXE" --help | tr -d '\r')
+  for line in "(beside the program, or in %APPDATA%\\vorblix\\, $appdata," \
+    "Settings: %APPDATA%\\vorblix\\pchost.conf (${appdata}pchost.conf)" \
+    "and the PCHOST_* variables; see README.TXT."; do
+    printf '%s\n' "$help" | grep -qxF "$line" || fail "VORBLIX.EXE --help has no line $line"
+  done
+  help=$(cd "$work" && run_wine "$package/KW.EXE" --help | tr -d '\r')
+  printf '%s\n' "$help" | grep -qF 'KW.EXE ^& PICTURE ' && printf '%s\n' "$help" | grep -qxF 'KW.TXT.' ||
+    fail "KW.EXE --help: $help"
+  echo "--help: the folders of Windows"
 }
 
 # A batch file that says which code KW ended with, asked the DOS way:
