@@ -132,6 +132,19 @@ bool StartConsoleText();
 using CloseRequestHandler = bool (*)();
 void CatchCloseRequests(CloseRequestHandler handler);
 
+// Whether a person still sees what the program wrote to standard output's
+// terminal once it has ended. A POSIX terminal outlives the program
+// whenever standard output is one. A Windows console does when other
+// programs share it (cmd.exe, a batch file): one made for this program
+// alone, as a double-click on it makes one, closes with it, and a line
+// written there is lost.
+bool TerminalOutlivesProgram();
+// That rule on Windows, for what it found: whether standard output is a
+// console, and how many processes are attached to it.
+inline bool ConsoleOutlivesProgram(bool output_is_console, unsigned console_processes) {
+  return output_is_console && console_processes > 1;
+}
+
 // Sets an environment variable of this process, or removes it where value
 // is nullptr (Windows keeps no variable with an empty value: "" removes it
 // there too).

@@ -273,6 +273,10 @@ bool StartConsoleText() {
   return isatty(STDOUT_FILENO) != 0;
 }
 
+bool TerminalOutlivesProgram() {
+  return isatty(STDOUT_FILENO) != 0;
+}
+
 void CatchCloseRequests(CloseRequestHandler handler) {
   g_close_handler = handler;
   struct sigaction action = {};

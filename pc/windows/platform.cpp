@@ -366,6 +366,14 @@ bool StartConsoleText() {
                         ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
 
+bool TerminalOutlivesProgram() {
+  DWORD mode = 0;
+  const bool console = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+  // Two are enough to tell: this one and another.
+  DWORD processes[2];
+  return ConsoleOutlivesProgram(console, console ? GetConsoleProcessList(processes, 2) : 0);
+}
+
 void CatchCloseRequests(CloseRequestHandler handler) {
   g_close_handler = handler;
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
