@@ -261,15 +261,18 @@ TEST_F(ScoreFile, PlaceIsBesideTheProgramUnlessItsTableThereIsReadOnly) {
   const ScorePlace plain = ChooseScorePlace(pc::detail::InFolder(dir_, "vorblix"), data);
   EXPECT_EQ(plain.path, beside);
   EXPECT_EQ(plain.earlier, "VORBLIX.HIS");  // where earlier versions kept it
-  if (!PermissionsBindThisProcess()) GTEST_SKIP() << "root writes a read-only file";
-  WriteBytes(beside, TableFile({Entry("KEPT", 1)}));
-  MakeReadOnly(beside);
-  const ScorePlace installed = ChooseScorePlace(pc::detail::InFolder(dir_, "VORBLIX.EXE"), data);
-  EXPECT_EQ(installed.path, pc::detail::InFolder(data, "VORBLIX.HIS"));
-  EXPECT_TRUE(installed.in_data_folder);
-  // Without a data folder the table stays beside the program all the same.
-  EXPECT_EQ(ChooseScorePlace(pc::detail::InFolder(dir_, "VORBLIX.EXE"), "").path, beside);
-  fs::permissions(fs::u8path(beside), fs::perms::owner_write, fs::perm_options::add);
+  // Root passes a POSIX file's permissions: score_file_posix_test asks
+  // that as nobody.
+  if (PermissionsBindThisProcess()) {
+    WriteBytes(beside, TableFile({Entry("KEPT", 1)}));
+    MakeReadOnly(beside);
+    const ScorePlace installed = ChooseScorePlace(pc::detail::InFolder(dir_, "VORBLIX.EXE"), data);
+    EXPECT_EQ(installed.path, pc::detail::InFolder(data, "VORBLIX.HIS"));
+    EXPECT_TRUE(installed.in_data_folder);
+    // Without a data folder the table stays beside the program all the same.
+    EXPECT_EQ(ChooseScorePlace(pc::detail::InFolder(dir_, "VORBLIX.EXE"), "").path, beside);
+    fs::permissions(fs::u8path(beside), fs::perms::owner_write, fs::perm_options::add);
+  }
 }
 
 // Nothing but a regular file is read or written as the table, and the
