@@ -25,15 +25,22 @@ std::string Narrow(std::wstring_view wide) {
   return text;
 }
 
-bool WriteWhole(HANDLE file, std::string_view bytes) {
-  for (size_t done = 0; done < bytes.size();) {
+bool WriteWhole(HANDLE file, std::string_view bytes, size_t* written) {
+  size_t done = 0;
+  bool whole = true;
+  while (done < bytes.size()) {
     const DWORD chunk =
         static_cast<DWORD>(bytes.size() - done > 1u << 30 ? 1u << 30 : bytes.size() - done);
     DWORD wrote = 0;
-    if (!WriteFile(file, bytes.data() + done, chunk, &wrote, nullptr) || wrote == 0) return false;
+    const bool ok = WriteFile(file, bytes.data() + done, chunk, &wrote, nullptr);
     done += wrote;
+    if (!ok || wrote == 0) {
+      whole = false;
+      break;
+    }
   }
-  return true;
+  if (written != nullptr) *written = done;
+  return whole;
 }
 
 }  // namespace pc::detail

@@ -17,7 +17,8 @@ std::wstring Widen(std::string_view text);
 std::string Narrow(std::wstring_view wide);
 
 // All of bytes into file, in as many writes as the system takes; false at
-// the first that fails (GetLastError says why).
-bool WriteWhole(HANDLE file, std::string_view bytes);
+// the first that fails (GetLastError says why), *written (if given) telling
+// how many went in.
+bool WriteWhole(HANDLE file, std::string_view bytes, size_t* written = nullptr);
 
 }  // namespace pc::detail

@@ -250,12 +250,18 @@ bool RewriteInPlace(int dir, const std::string& name, std::string_view bytes) {
   bool saved = GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) &&
                ReadFile(file, old.data(), static_cast<DWORD>(old.size()), &old_got, nullptr);
   if (saved) {
-    saved = SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0 && WriteWhole(file, bytes) &&
-            SetEndOfFile(file);
-    if (!saved && SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0) {
-      // The old bytes back, and the old length.
-      WriteWhole(file, std::string_view(old.data(), old_got));
-      SetEndOfFile(file);
+    size_t done = 0;
+    saved = SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0 && WriteWhole(file, bytes, &done);
+    if (saved) {
+      saved = size.QuadPart <= static_cast<LONGLONG>(bytes.size()) || SetEndOfFile(file);
+    } else if (done > 0 && SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0) {
+      // Every byte that went in is put back (a longer file's bytes after
+      // them were never touched); then the old length, where it grew.
+      WriteWhole(file, std::string_view(old.data(), done < old_got ? done : old_got));
+      if (size.QuadPart < static_cast<LONGLONG>(done) &&
+          SetFilePointerEx(file, size, nullptr, FILE_BEGIN)) {
+        SetEndOfFile(file);
+      }
     }
     saved = FlushFileBuffers(file) && saved;
   }

@@ -40,6 +40,11 @@ constexpr char kEventVariable[] = "SAVE_KILL_EVENT";  // set at that step
 constexpr char kSplitVariable[] = "SAVE_KILL_SPLIT";
 // No new file can be made: a folder that takes none.
 constexpr char kNoNewFilesVariable[] = "SAVE_KILL_NO_NEW_FILES";
+// Every file full at this many bytes: a write beyond them stops there
+// with ERROR_DISK_FULL.
+constexpr char kFullAtVariable[] = "SAVE_KILL_FULL_AT";
+// No lock can be had: the named mutex cannot be made.
+constexpr char kNoLocksVariable[] = "SAVE_KILL_NO_LOCKS";
 constexpr UINT kKilledCode = 137;
 
 const char* Setting(const char* name) {
@@ -53,6 +58,8 @@ long g_steps = 0;
 long g_stop_at = 0;
 DWORD g_split = 0;  // 0: writes whole
 bool g_no_new_files = false;
+LONGLONG g_full_at = -1;  // -1: never full
+bool g_no_locks = false;
 bool g_counting = false;
 HANDLE g_log = INVALID_HANDLE_VALUE;
 HANDLE g_event = nullptr;
@@ -95,6 +102,15 @@ BOOL WINAPI CountedWriteFile(HANDLE file, LPCVOID data, DWORD count, LPDWORD wro
                              LPOVERLAPPED overlapped) {
   Step(count == vorblix::scores::kFileBytes ? "WriteFile-table" : "WriteFile");
   const bool split = g_counting && g_split > 0 && count > g_split && file != g_log;
+  LARGE_INTEGER at{};
+  if (g_counting && g_full_at >= 0 && file != g_log &&
+      SetFilePointerEx(file, LARGE_INTEGER{}, &at, FILE_CURRENT) &&
+      at.QuadPart + static_cast<LONGLONG>(count) > g_full_at) {
+    const DWORD room = at.QuadPart < g_full_at ? static_cast<DWORD>(g_full_at - at.QuadPart) : 0;
+    if (room > 0) g_write_file(file, data, room, wrote, overlapped);
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+  }
   return g_write_file(file, data, split ? g_split : count, wrote, overlapped);
 }
 BOOL WINAPI CountedFlush(HANDLE file) {
@@ -115,6 +131,10 @@ BOOL WINAPI CountedDelete(LPCWSTR name) {
 }
 HANDLE WINAPI CountedCreateMutex(LPSECURITY_ATTRIBUTES s, BOOL owned, LPCWSTR name) {
   Step("CreateMutexW");
+  if (g_counting && g_no_locks) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
   return g_create_mutex(s, owned, name);
 }
 BOOL WINAPI CountedReleaseMutex(HANDLE mutex) {
@@ -178,6 +198,8 @@ TEST(SaveKillChild, SavesTheTable) {
     g_split = static_cast<DWORD>(std::strtoul(split, nullptr, 10));
   }
   g_no_new_files = Setting(kNoNewFilesVariable) != nullptr;
+  g_no_locks = Setting(kNoLocksVariable) != nullptr;
+  if (const char* full = Setting(kFullAtVariable)) g_full_at = std::strtoll(full, nullptr, 10);
   if (const char* event = Setting(kEventVariable)) {
     g_event = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::strtoull(event, nullptr, 10)));
   }
@@ -306,15 +328,43 @@ TEST(SaveKill, AtEveryFileOperationTheTableIsOldOrNewAndNothingElseStays) {
               new_stored);
 }
 
+// A folder holding the old table, and the new one a whole save makes of it.
+class SavedTable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(game.dir.empty());
+    support::WriteFile(table, OldTable());
+    ASSERT_EQ(RunChild(table, 0), 0u);
+    new_table = support::ReadFile(table);
+    ASSERT_NE(new_table, OldTable());
+  }
+  const support::TempFolder game{"save_kill"};
+  const std::string table = game.dir + "\\VORBLIX.HIS";
+  std::string new_table;
+};
+
+// Every write stopped 500 bytes into its file (ERROR_DISK_FULL; the Windows
+// form of the file-size limit): the new file beside the old one cannot be
+// written, nor the old one in its place, whose bytes and length go back as
+// they were, shorter or longer than a table. Without a lock the save goes
+// on as it would alone.
+TEST_F(SavedTable, WritesStoppedAt500BytesKeepTheOldTableAndNoLockStillSaves) {
+  for (const std::string& stored :
+       {OldTable(), OldTable().substr(0, 85), OldTable() + OldTable()}) {
+    support::WriteFile(table, stored);
+    EXPECT_EQ(RunChild(table, 0, "", {{kFullAtVariable, "500"}}), 1u) << stored.size();
+    EXPECT_EQ(support::ReadFile(table), stored) << stored.size();
+    EXPECT_EQ(support::Entries(game.dir), std::set<std::string>{"VORBLIX.HIS"});
+  }
+  support::WriteFile(table, OldTable());
+  EXPECT_EQ(RunChild(table, 0, "", {{kNoLocksVariable, "1"}}), 0u);
+  EXPECT_EQ(support::ReadFile(table), new_table);
+  EXPECT_EQ(support::Entries(game.dir), std::set<std::string>{"VORBLIX.HIS"});
+}
+
 // Writes split by the system, and in a folder that takes no new file (the
 // old table rewritten in place), still store the whole table.
-TEST(SaveKill, SplitWritesStillStoreTheWholeTable) {
-  const support::TempFolder game("save_kill");
-  ASSERT_FALSE(game.dir.empty());
-  const std::string table = game.dir + "\\VORBLIX.HIS";
-  support::WriteFile(table, OldTable());
-  ASSERT_EQ(RunChild(table, 0), 0u);
-  const std::string new_table = support::ReadFile(table);
+TEST_F(SavedTable, SplitWritesStillStoreTheWholeTable) {
   for (const bool in_place : {false, true}) {
     for (const char* split : {"1", "300", "510", "1019"}) {
       const std::string what =
