@@ -11,11 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -232,10 +235,11 @@ std::wstring ProgramFile() {
 using Settings = std::vector<std::pair<const char*, std::string>>;
 
 // Runs the child that saves `table`, stopped at step `at` (0: never), its
-// steps logged to `log` where given, with the other settings given: its
-// exit code, kKilledCode where it was ended at that step.
+// steps logged to `log` where given, with the other settings given, ended
+// after `kill_after_ms` where it still runs then: its exit code, kKilledCode
+// where it was ended.
 DWORD RunChild(const std::string& table, long at, const std::string& log = "",
-               const Settings& settings = {}) {
+               const Settings& settings = {}, DWORD kill_after_ms = INFINITE) {
   SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
   HANDLE event = CreateEventW(&inherited, TRUE, FALSE, nullptr);
   // In the process's own block, which the child inherits.
@@ -268,7 +272,9 @@ DWORD RunChild(const std::string& table, long at, const std::string& log = "",
     return static_cast<DWORD>(-1);
   }
   HANDLE waits[2] = {event, child.hProcess};
-  if (WaitForMultipleObjects(2, waits, FALSE, 60000) == WAIT_OBJECT_0) {
+  const DWORD waited =
+      WaitForMultipleObjects(2, waits, FALSE, kill_after_ms == INFINITE ? 60000 : kill_after_ms);
+  if (waited == WAIT_OBJECT_0 || (waited == WAIT_TIMEOUT && kill_after_ms != INFINITE)) {
     TerminateProcess(child.hProcess, kKilledCode);
   }
   WaitForSingleObject(child.hProcess, 60000);
@@ -360,6 +366,41 @@ TEST_F(SavedTable, WritesStoppedAt500BytesKeepTheOldTableAndNoLockStillSaves) {
   EXPECT_EQ(RunChild(table, 0, "", {{kNoLocksVariable, "1"}}), 0u);
   EXPECT_EQ(support::ReadFile(table), new_table);
   EXPECT_EQ(support::Entries(game.dir), std::set<std::string>{"VORBLIX.HIS"});
+}
+
+// Ended at random instants of its run, whatever it is doing then (inside a
+// call of the system's too), the child leaves the old table or the new one
+// and at most its own new file, which the next save removes.
+TEST_F(SavedTable, AtRandomInstantsTheTableIsOldOrNew) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<Clock::duration> times;
+  for (int i = 0; i < 3; ++i) {
+    support::WriteFile(table, OldTable());
+    const Clock::time_point start = Clock::now();
+    ASSERT_EQ(RunChild(table, 0), 0u);
+    times.push_back(Clock::now() - start);
+  }
+  std::sort(times.begin(), times.end());
+  const auto span = std::chrono::duration_cast<std::chrono::milliseconds>(times[1]) * 6 / 5;
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<long> instant(0, static_cast<long>(span.count()));
+  int killed = 0, old_kept = 0;
+  for (int run = 0; run < 100; ++run) {
+    support::WriteFile(table, OldTable());
+    killed += RunChild(table, 0, "", {}, static_cast<DWORD>(instant(random))) == kKilledCode;
+    const std::string after = support::ReadFile(table);
+    ASSERT_TRUE(after == OldTable() || after == new_table)
+        << "run " << run << ": a table of " << after.size() << " bytes";
+    old_kept += after == OldTable();
+    for (const std::string& name : support::Entries(game.dir)) {
+      EXPECT_TRUE(name == "VORBLIX.HIS" || name.rfind("VORBLIX.HIS.new-", 0) == 0)
+          << "run " << run << ": left " << name;
+    }
+  }
+  EXPECT_EQ(RunChild(table, 0), 0u);
+  EXPECT_EQ(support::Entries(game.dir), std::set<std::string>{"VORBLIX.HIS"});
+  std::printf("%d of 100 runs killed (spread over %ld ms), %d kept the old table\n", killed,
+              static_cast<long>(span.count()), old_kept);
 }
 
 // Writes split by the system, and in a folder that takes no new file (the
