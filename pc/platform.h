@@ -40,6 +40,20 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 std::string UserSettingsFolder();
 std::string UserDataFolder();
 
+// What a program's usage says in this system's own words: the player's
+// folders, each with the separator after it, as the variable that names
+// them and as the folder itself ("$XDG_DATA_HOME/vorblix/" and, without it,
+// "~/.local/share/vorblix/"; on Windows "%APPDATA%\vorblix\" and the
+// folder found, "" without one), how a command line takes an "&" as a word
+// ("'&'", in cmd.exe "^&"), and whether "man NAME" shows a manual.
+struct UsageWords {
+  std::string data_variable, data_folder;
+  std::string settings_variable, settings_folder;
+  std::string ampersand;
+  bool manual_pages = false;
+};
+UsageWords SystemUsageWords();
+
 // Makes the folder and those above it that are missing, for the player
 // alone where the system has permissions. False with *error (a one-line
 // reason) where one cannot be made.
@@ -117,6 +131,19 @@ bool StartConsoleText();
 // again while the first waits).
 using CloseRequestHandler = bool (*)();
 void CatchCloseRequests(CloseRequestHandler handler);
+
+// Whether a person still sees what the program wrote to standard output's
+// terminal once it has ended. A POSIX terminal outlives the program
+// whenever standard output is one. A Windows console does when other
+// programs share it (cmd.exe, a batch file): one made for this program
+// alone, as a double-click on it makes one, closes with it, and a line
+// written there is lost.
+bool TerminalOutlivesProgram();
+// That rule on Windows, for what it found: whether standard output is a
+// console, and how many processes are attached to it.
+inline bool ConsoleOutlivesProgram(bool output_is_console, unsigned console_processes) {
+  return output_is_console && console_processes > 1;
+}
 
 // Sets an environment variable of this process, or removes it where value
 // is nullptr (Windows keeps no variable with an empty value: "" removes it

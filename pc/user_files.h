@@ -4,7 +4,9 @@
 // policy for all of them: a link is followed only when it is the user's own
 // or root's (anyone who may write a shared folder may plant one), only a
 // regular file is read or replaced, nothing waits on a FIFO or a device,
-// and a file is replaced whole or not at all.
+// and a file is replaced whole or not at all. The steps each system takes
+// its own way are in pc/posix/ and pc/windows/; what is made of them, the
+// same everywhere, in user_files.cpp.
 #pragma once
 
 #include <sys/types.h>
@@ -37,6 +39,9 @@ int OpenFileToRead(const std::string& path, std::string* error, bool* missing = 
 bool ReadUserFile(const std::string& path, size_t most, bool missing_is_empty, std::string* text,
                   std::string* error);
 
+// One read of at most count bytes (an interrupted one tried again): how many
+// came, 0 at the end, -1 with errno.
+long ReadSome(int fd, void* data, size_t count);
 // Reads or writes until count bytes, the end or an error, whatever lengths
 // the system's calls take at a time; returns how many bytes went.
 size_t ReadFully(int fd, void* data, size_t count);
@@ -59,6 +64,9 @@ bool WriteNewFile(const std::string& path, std::string_view bytes, std::string* 
 
 // The steps, for a file with rules of its own (the high-score table).
 //
+// Opens the regular file FindFileTarget found (target.exists) for reading,
+// without waiting; -1 with *error where it is something else by now.
+int OpenTargetToRead(const FileTarget& target, std::string* error);
 // A file that may not be written: no write permission at all, or one the
 // user cannot open for writing.
 bool ReadOnlyFile(int dir, const FileTarget& target);

@@ -3,9 +3,10 @@
 """One header per unit: every header x.h declares only what x.cpp beside it
 defines, so that an #include "x.h" leads to the code behind it.
 
-A platform seam's header x.h has, in place of x.cpp, one unit for each
-system in the folders beside it, posix/x.cpp and windows/x.cpp: each of them
-must define every declaration.
+A platform seam's header x.h has one unit for each system in the folders
+beside it, posix/x.cpp and windows/x.cpp: each of them must define every
+declaration, but for those that x.cpp, where there is one, defines for
+every system.
 
 A header with no .cpp beside it may only hold what needs none (types,
 constants, tables, inline and constexpr functions). A function or extern
@@ -127,9 +128,9 @@ def unit_faults(all_tags, headers, sources):
         folder, base = os.path.split(unit)
         platform_units = [os.path.join(folder, system, base) for system in PLATFORM_FOLDERS]
         units = [unit]
-        if unit not in sources and all(u in sources for u in platform_units):
-            units = platform_units
         found = defined_in.get((scope, name), set())
+        if all(u in sources for u in platform_units) and unit not in found:
+            units = platform_units
         where = f"{header}:{tag['line']}: {shown}"
         for unit in units:
             if unit in found:

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "pc/platform.h"
 #include "viewer/patch_block.h"
 
 namespace kw {
@@ -24,9 +25,11 @@ std::string KeysText() {
 }  // namespace
 
 std::string UsageText(const std::string& name) {
+  const pc::detail::UsageWords words = pc::detail::SystemUsageWords();
   return "Usage: " + name + " PICTURE       show PICTURE, then end with the code of the key\n" +
-         "       " + name + " '&' PICTURE   the keyboard test first (Esc ends it)\n" + "       " +
-         name + " --help | --version\n" +
+         "       " + name + " " + words.ampersand +
+         " PICTURE   the keyboard test first (Esc ends it)\n" + "       " + name +
+         " --help | --version\n" +
          "Shows a GIF picture (320 x 200 up to 1024 x 768) full screen, for menu\n"
          "scripts. \".gif\" is added when the name has no full stop; a picture named\n"
          "--help is shown as " +
@@ -34,9 +37,12 @@ std::string UsageText(const std::string& name) {
          " ./--help.\n"
          "The keys this copy accepts, with their exit codes: " +
          KeysText() +
-         ";\nevery other key is ignored. Every error ends with code 1 and a message.\n"
-         "Three bytes of the program file choose the keys: see kwpatch --help, KW.TXT\n"
-         "and man kw.\n";
+         ";\nevery other key is ignored. Every error ends with code 1 and a message.\n" +
+         (words.manual_pages
+              ? "Three bytes of the program file choose the keys: see kwpatch --help, KW.TXT\n"
+                "and man kw.\n"
+              : "Three bytes of the program file choose the keys: see KWPATCH --help and\n"
+                "KW.TXT.\n");
 }
 
 std::string VersionText() {
@@ -48,7 +54,10 @@ int AnswerHelp(int argc, char** argv) {
   const std::string_view word = argv[1];
   if (word != "--help" && word != "--version") return -1;
   std::string name = argv[0] != nullptr ? argv[0] : "kw";
-  if (const size_t slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
+  if (const size_t separator = pc::detail::LastPathSeparator(name);
+      separator != std::string::npos) {
+    name.erase(0, separator + 1);
+  }
   if (name.empty()) name = "kw";
   const std::string text = word == "--help" ? UsageText(name) : VersionText();
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();

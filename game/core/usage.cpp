@@ -7,10 +7,16 @@
 #include "game/core/main_program.h"
 #include "game/scores/score_file.h"
 #include "pc/dos.h"
+#include "pc/platform.h"
 
 namespace vorblix::core {
 
 std::string UsageText(const std::string& table) {
+  const pc::detail::UsageWords words = pc::detail::SystemUsageWords();
+  std::string data = words.data_variable;
+  if (!words.data_folder.empty()) data += ", " + words.data_folder;
+  std::string settings = words.settings_variable + "pchost.conf";
+  if (!words.settings_folder.empty()) settings += " (" + words.settings_folder + "pchost.conf)";
   return "Usage: vorblix [-d]\n"
          "       vorblix --help | -h | --version\n"
          "A falling-blocks game: three or more blocks of one colour in a row, a column\n"
@@ -23,12 +29,14 @@ std::string UsageText(const std::string& table) {
          "Alt+Enter switches between full screen and a window; F12 takes a screenshot.\n"
          "\n"
          "High scores: " +
-         table +
-         "\n"
-         "(beside the program, or in $XDG_DATA_HOME/vorblix/, ~/.local/share/vorblix/,\n"
+         table + "\n(beside the program, or in " + data +
+         ",\n"
          "where the player may not write the program's folder).\n"
-         "Settings: $XDG_CONFIG_HOME/vorblix/pchost.conf (~/.config/vorblix/pchost.conf)\n"
-         "and the PCHOST_* variables; see man vorblix.\n";
+         "Settings: " +
+         settings +
+         "\n"
+         "and the PCHOST_* variables; see " +
+         (words.manual_pages ? "man vorblix" : "README.TXT") + ".\n";
 }
 
 int AnswerHelp(int argc, char** argv) {

@@ -9,13 +9,13 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "game/core/main_program.h"
 #include "game/core/random.h"
 #include "game/scores/score_table.h"
 #include "pc/dos.h"
+#include "pc/platform.h"
 #include "pc/user_files.h"
 
 namespace vorblix::scores {
@@ -110,10 +110,14 @@ void MergeWithStored(int table_fd) {
   }
 }
 
+using pc::detail::LastPathSeparator;
+
+// The folder of a path, without the separator after it ("/" for the root;
+// "C:" for a drive's, which every caller follows with a separator).
 std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  const size_t at = LastPathSeparator(path);
+  if (at == std::string::npos) return ".";
+  return at == 0 ? path.substr(0, 1) : path.substr(0, at);
 }
 
 std::string SystemError(int error) {
@@ -183,8 +187,9 @@ void ScrambleName(uint8_t block[NameLength + 1]) {
 std::string ScoreFileNameFor(std::string_view program_path) {
   // Only the program file's own name is searched for the full stop: a full
   // stop in a folder's name (~/.local/bin/vorblix) is not an extension.
-  // Only "/" separates: a backslash is an ordinary character of a name here.
-  const size_t separator = program_path.rfind('/');
+  // The system's separators only: on a POSIX system a backslash is an
+  // ordinary character of a name, on Windows it separates as "/" does.
+  const size_t separator = LastPathSeparator(program_path);
   const size_t name_start = separator == std::string_view::npos ? 0 : separator + 1;
   const size_t stop = program_path.rfind('.');
   if (stop == std::string_view::npos || stop < name_start) return "VORBLIX.HIS";
@@ -197,28 +202,25 @@ std::string ScoreFileNameFor(std::string_view program_path) {
 }
 
 std::string DataFolder() {
-  // A relative path in XDG_DATA_HOME is to be ignored, as the XDG base
-  // directory rules say.
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data != nullptr && data[0] == '/') return std::string(data) + "/vorblix";
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/share/vorblix";
-  return "";
+  return pc::detail::UserDataFolder();
 }
 
 ScorePlace ChooseScorePlace(std::string_view program_path, const std::string& data_folder) {
   ScorePlace place;
   std::string beside = ScoreFileNameFor(program_path);
-  if (beside.find('/') == std::string::npos && program_path.find('/') != std::string_view::npos) {
+  const size_t program_separator = LastPathSeparator(program_path);
+  if (LastPathSeparator(beside) == std::string::npos &&
+      program_separator != std::string_view::npos) {
     place.earlier = beside;
-    beside = FolderOf(std::string(program_path)) + "/" + beside;
+    // The program's own separator, so that its path reads as one.
+    beside = FolderOf(std::string(program_path)) + program_path[program_separator] + beside;
   }
-  const size_t slash = beside.rfind('/');
-  const std::string name = slash == std::string::npos ? beside : beside.substr(slash + 1);
+  const size_t separator = LastPathSeparator(beside);
+  const std::string name = separator == std::string::npos ? beside : beside.substr(separator + 1);
   if (data_folder.empty() || pc::MayWriteBeside(FolderOf(beside), beside)) {
     place.path = beside;
   } else {
-    place.path = data_folder + "/" + name;
+    place.path = pc::detail::InFolder(data_folder, name);
     place.in_data_folder = true;
   }
   return place;

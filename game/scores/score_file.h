@@ -21,12 +21,15 @@ inline constexpr int kFileBytes = HighScoreCount * kEntryBytes;  // 1,020
 // DataFolder().
 void MakeScoreFileName();
 // The name rule: everything after the last full stop of the program file's
-// own name (after the last "/") replaced by HIS, the file name upper-cased;
-// VORBLIX.HIS, without a folder, when that name holds no full stop.
+// own name (after the last separator: "/", on Windows also "\\") replaced
+// by HIS, the file name upper-cased; VORBLIX.HIS, without a folder, when
+// that name holds no full stop.
 std::string ScoreFileNameFor(std::string_view program_path);
 
-// $XDG_DATA_HOME/vorblix, or ~/.local/share/vorblix where XDG_DATA_HOME is
-// unset, empty or relative; "" when neither it nor HOME is an absolute path.
+// The player's data folder: $XDG_DATA_HOME/vorblix, or
+// ~/.local/share/vorblix where XDG_DATA_HOME is unset, empty or relative;
+// "" when neither it nor HOME is an absolute path. On Windows
+// %APPDATA%\vorblix ("" without an absolute APPDATA).
 std::string DataFolder();
 
 struct ScorePlace {

@@ -182,6 +182,15 @@ std::string UserDataFolder() {
   return XdgFolder("XDG_DATA_HOME", ".local/share");
 }
 
+UsageWords SystemUsageWords() {
+  return {.data_variable = "$XDG_DATA_HOME/vorblix/",
+          .data_folder = "~/.local/share/vorblix/",
+          .settings_variable = "$XDG_CONFIG_HOME/vorblix/",
+          .settings_folder = "~/.config/vorblix/",
+          .ampersand = "'&'",
+          .manual_pages = true};
+}
+
 bool MakeFolders(const std::string& path, std::string* error) {
   for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     const std::string folder = path.substr(0, slash);
@@ -261,6 +270,10 @@ void OpenMissingStandardStreams() {
 }
 
 bool StartConsoleText() {
+  return isatty(STDOUT_FILENO) != 0;
+}
+
+bool TerminalOutlivesProgram() {
   return isatty(STDOUT_FILENO) != 0;
 }
 

@@ -183,18 +183,7 @@ bool FindFileTarget(const std::string& start, FileTarget* target, std::string* e
   return false;
 }
 
-int OpenFileToRead(const std::string& path, std::string* error, bool* missing) {
-  if (missing != nullptr) *missing = false;
-  FileTarget target;
-  if (!FindFileTarget(path, &target, error)) {
-    if (missing != nullptr) *missing = errno == ENOTDIR;
-    return -1;
-  }
-  if (!target.exists) {
-    if (missing != nullptr) *missing = true;
-    *error = std::strerror(ENOENT);
-    return -1;
-  }
+int OpenTargetToRead(const FileTarget& target, std::string* error) {
   const int dir = OpenFolder(target.folder);
   if (dir < 0) {
     *error = std::strerror(errno);
@@ -219,43 +208,11 @@ int OpenFileToRead(const std::string& path, std::string* error, bool* missing) {
   return fd;
 }
 
-bool ReadUserFile(const std::string& path, size_t most, bool missing_is_empty, std::string* text,
-                  std::string* error) {
-  text->clear();
-  bool missing = false;
-  const int fd = OpenFileToRead(path, error, &missing);
-  if (fd < 0) return missing && missing_is_empty;
-  char buffer[65536];
-  bool ok = true;
+long ReadSome(int fd, void* data, size_t count) {
   for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      *error = std::strerror(errno);  // a folder opens, but cannot be read
-      ok = false;
-    }
-    if (got <= 0) break;
-    if (text->size() + static_cast<size_t>(got) > most) {
-      *error = "larger than " + std::to_string(most) + " bytes";
-      ok = false;
-      break;
-    }
-    text->append(buffer, static_cast<size_t>(got));
+    const ssize_t got = read(fd, data, count);
+    if (got >= 0 || errno != EINTR) return static_cast<long>(got);
   }
-  close(fd);
-  if (!ok) text->clear();
-  return ok;
-}
-
-size_t ReadFully(int fd, void* data, size_t count) {
-  size_t got = 0;
-  while (got < count) {
-    const ssize_t n = read(fd, static_cast<char*>(data) + got, count - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  return got;
 }
 
 size_t WriteFully(int fd, const void* data, size_t count) {
@@ -420,44 +377,6 @@ int LockForUpdate(int dir, FileTarget* target, int* table_fd) {
 
 void Unlock(int lock) {
   if (lock >= 0) close(lock);
-}
-
-namespace {
-
-int Replace(const std::string& path, std::string_view bytes, std::string* error,
-            std::string_view older_prefix) {
-  FileTarget target;
-  if (!FindFileTarget(path, &target, error)) return -1;
-  const int dir = OpenFolder(target.folder);
-  if (dir < 0) {
-    *error = std::strerror(errno);
-    return -1;
-  }
-  int fd = -1;
-  bool refused = false;
-  if (ReadOnlyFile(dir, target)) {
-    *error = "read-only";
-  } else if (!ReplaceInFolder(dir, target, bytes, &refused, &fd)) {
-    *error = std::strerror(errno);
-  } else {
-    RemoveLeftovers(dir, target.name, older_prefix);
-  }
-  close(dir);
-  return fd;
-}
-
-}  // namespace
-
-int ReplaceFileKeepOpen(const std::string& path, std::string_view bytes, std::string* error) {
-  return Replace(path, bytes, error, "");
-}
-
-bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* error,
-                 std::string_view older_prefix) {
-  const int fd = Replace(path, bytes, error, older_prefix);
-  if (fd < 0) return false;
-  close(fd);
-  return true;
 }
 
 bool WriteNewFile(const std::string& path, std::string_view bytes, std::string* error,

@@ -231,4 +231,17 @@ void FlushTerminal(TerminalParser* parser, std::vector<TerminalKey>* keys) {
   Parse(parser, true, keys);
 }
 
+void FeedTerminalAt(TerminalParser* parser, const uint8_t* bytes, size_t count, uint64_t now,
+                    std::vector<TerminalKey>* keys) {
+  FeedTerminal(parser, bytes, count, keys);
+  parser->escape_deadline = parser->pending.empty() ? UINT64_MAX : now + kEscapeDelayNs;
+}
+
+void FlushTerminalWhenDue(TerminalParser* parser, uint64_t now, bool ended,
+                          std::vector<TerminalKey>* keys) {
+  if (parser->pending.empty() || (!ended && now < parser->escape_deadline)) return;
+  FlushTerminal(parser, keys);
+  parser->escape_deadline = UINT64_MAX;
+}
+
 }  // namespace pc::window

@@ -438,7 +438,9 @@ detail::Picture ShownPicture() {
 namespace pc::detail {
 
 void ShowFailureBox(const std::string& line) {
-  if (isatty(STDOUT_FILENO)) return;  // the terminal shows standard error
+  // The terminal shows standard error, unless it goes with the program (a
+  // console that a double-click on a Windows program made for it).
+  if (TerminalOutlivesProgram()) return;
   const char* video = std::getenv("PCHOST_VIDEO");
   if (video && std::strcmp(video, WindowBackend().name) != 0) return;
   if (!DesktopAnnounced()) return;

@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "pc/windows/system_text.h"
+
 namespace pc::detail {
 
 namespace {
@@ -34,28 +36,6 @@ HANDLE g_close_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
 // The longest a wait on a pipe sleeps before it looks again: a pipe's
 // handle cannot be waited on for its data.
 constexpr DWORD kPipeLookMilliseconds = 10;
-
-std::wstring Widen(std::string_view text) {
-  if (text.empty()) return L"";
-  const int size = static_cast<int>(text.size());
-  const int length =
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
-  if (length <= 0) return L"";
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), length);
-  return wide;
-}
-
-std::string Narrow(std::wstring_view wide) {
-  if (wide.empty()) return "";
-  const int size = static_cast<int>(wide.size());
-  const int length =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  if (length <= 0) return "";
-  std::string text(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
-  return text;
-}
 
 // The system's one-line message for an error code, in UTF-8.
 std::string ErrorText(DWORD code) {
@@ -90,17 +70,6 @@ std::string AppDataFolder() {
   std::string folder = Narrow(base);
   while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
   return folder + "\\vorblix";
-}
-
-bool WriteAll(HANDLE file, std::string_view bytes) {
-  for (size_t done = 0; done < bytes.size();) {
-    const DWORD chunk =
-        static_cast<DWORD>(bytes.size() - done > 1u << 30 ? 1u << 30 : bytes.size() - done);
-    DWORD wrote = 0;
-    if (!WriteFile(file, bytes.data() + done, chunk, &wrote, nullptr) || wrote == 0) return false;
-    done += wrote;
-  }
-  return true;
 }
 
 // The path with links resolved, as the replace should write through them
@@ -193,6 +162,17 @@ std::string UserDataFolder() {
   return AppDataFolder();
 }
 
+UsageWords SystemUsageWords() {
+  const std::string folder = AppDataFolder();
+  const std::string found = folder.empty() ? "" : folder + "\\";
+  return {.data_variable = "%APPDATA%\\vorblix\\",
+          .data_folder = found,
+          .settings_variable = "%APPDATA%\\vorblix\\",
+          .settings_folder = found,
+          .ampersand = "^&",
+          .manual_pages = false};
+}
+
 bool MakeFolders(const std::string& path, std::string* error) {
   // From after the drive or the share's name, at each separator.
   size_t from = path.size() >= 2 && path[1] == ':' ? 3 : 2;
@@ -263,7 +243,7 @@ bool ReplaceWholeFile(const std::string& path, std::string_view bytes, std::stri
   HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
   if (file == INVALID_HANDLE_VALUE) return Fail(error, Narrow(temporary), GetLastError());
-  bool ok = WriteAll(file, bytes) && FlushFileBuffers(file);
+  bool ok = WriteWhole(file, bytes) && FlushFileBuffers(file);
   DWORD reason = GetLastError();
   ok = CloseHandle(file) && ok;
   if (ok && MoveFileExW(temporary.c_str(), target.c_str(),
@@ -353,6 +333,14 @@ bool StartConsoleText() {
   AddConsoleMode(STD_ERROR_HANDLE, ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
   return AddConsoleMode(STD_OUTPUT_HANDLE,
                         ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
+
+bool TerminalOutlivesProgram() {
+  DWORD mode = 0;
+  const bool console = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+  // Two are enough to tell: this one and another.
+  DWORD processes[2];
+  return ConsoleOutlivesProgram(console, console ? GetConsoleProcessList(processes, 2) : 0);
 }
 
 void CatchCloseRequests(CloseRequestHandler handler) {

@@ -21,31 +21,15 @@
 #include <cstring>
 #include <vector>
 
+#include "pc/windows/system_text.h"
+
 namespace pc {
 
+using detail::Narrow;
+using detail::Widen;
+using detail::WriteWhole;
+
 namespace {
-
-std::wstring Widen(std::string_view text) {
-  if (text.empty()) return L"";
-  const int size = static_cast<int>(text.size());
-  const int length =
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
-  if (length <= 0) return L"";
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), length);
-  return wide;
-}
-
-std::string Narrow(std::wstring_view wide) {
-  if (wide.empty()) return "";
-  const int size = static_cast<int>(wide.size());
-  const int length =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  if (length <= 0) return "";
-  std::string text(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
-  return text;
-}
 
 size_t LastSeparator(const std::string& path) {
   return path.find_last_of("/\\");
@@ -102,17 +86,6 @@ int ErrnoOf(DWORD code) {
   }
 }
 
-bool WriteAll(HANDLE file, std::string_view bytes) {
-  for (size_t done = 0; done < bytes.size();) {
-    const DWORD chunk =
-        static_cast<DWORD>(bytes.size() - done > 1u << 30 ? 1u << 30 : bytes.size() - done);
-    DWORD wrote = 0;
-    if (!WriteFile(file, bytes.data() + done, chunk, &wrote, nullptr) || wrote == 0) return false;
-    done += wrote;
-  }
-  return true;
-}
-
 std::string LeftoverPrefix(const std::string& name) {
   return name + ".new-";
 }
@@ -126,7 +99,7 @@ HANDLE WriteTemporary(const std::wstring& temp, std::string_view bytes) {
     errno = ErrnoOf(GetLastError());
     return file;
   }
-  if (WriteAll(file, bytes) && FlushFileBuffers(file)) return file;
+  if (WriteWhole(file, bytes) && FlushFileBuffers(file)) return file;
   errno = ErrnoOf(GetLastError());
   CloseHandle(file);
   DeleteFileW(temp.c_str());
@@ -187,21 +160,10 @@ bool FindFileTarget(const std::string& path, FileTarget* target, std::string* er
   return true;
 }
 
-int OpenFileToRead(const std::string& path, std::string* error, bool* missing) {
-  if (missing != nullptr) *missing = false;
-  FileTarget target;
-  if (!FindFileTarget(path, &target, error)) {
-    if (missing != nullptr) *missing = errno == ENOTDIR;
-    return -1;
-  }
-  if (!target.exists) {
-    if (missing != nullptr) *missing = true;
-    *error = std::strerror(ENOENT);
-    return -1;
-  }
+int OpenTargetToRead(const FileTarget& target, std::string* error) {
   // The name of a device (CON, NUL, COM1) opens the device: only a file on
   // a disk is read.
-  HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ,
+  HANDLE file = CreateFileW(InFolder(target.folder, target.name).c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
@@ -221,43 +183,8 @@ int OpenFileToRead(const std::string& path, std::string* error, bool* missing) {
   return fd;
 }
 
-bool ReadUserFile(const std::string& path, size_t most, bool missing_is_empty, std::string* text,
-                  std::string* error) {
-  text->clear();
-  bool missing = false;
-  const int fd = OpenFileToRead(path, error, &missing);
-  if (fd < 0) return missing && missing_is_empty;
-  char buffer[65536];
-  bool ok = true;
-  for (;;) {
-    const int got = _read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      *error = std::strerror(errno);
-      ok = false;
-    }
-    if (got <= 0) break;
-    if (text->size() + static_cast<size_t>(got) > most) {
-      *error = "larger than " + std::to_string(most) + " bytes";
-      ok = false;
-      break;
-    }
-    text->append(buffer, static_cast<size_t>(got));
-  }
-  _close(fd);
-  if (!ok) text->clear();
-  return ok;
-}
-
-size_t ReadFully(int fd, void* data, size_t count) {
-  size_t got = 0;
-  while (got < count) {
-    const size_t left = count - got;
-    const int n = _read(fd, static_cast<char*>(data) + got,
-                        static_cast<unsigned>(left > 1u << 30 ? 1u << 30 : left));
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  return got;
+long ReadSome(int fd, void* data, size_t count) {
+  return _read(fd, data, static_cast<unsigned>(count > 1u << 30 ? 1u << 30 : count));
 }
 
 size_t WriteFully(int fd, const void* data, size_t count) {
@@ -323,12 +250,18 @@ bool RewriteInPlace(int dir, const std::string& name, std::string_view bytes) {
   bool saved = GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) &&
                ReadFile(file, old.data(), static_cast<DWORD>(old.size()), &old_got, nullptr);
   if (saved) {
-    saved = SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0 && WriteAll(file, bytes) &&
-            SetEndOfFile(file);
-    if (!saved && SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0) {
-      // The old bytes back, and the old length.
-      WriteAll(file, std::string_view(old.data(), old_got));
-      SetEndOfFile(file);
+    size_t done = 0;
+    saved = SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0 && WriteWhole(file, bytes, &done);
+    if (saved) {
+      saved = size.QuadPart <= static_cast<LONGLONG>(bytes.size()) || SetEndOfFile(file);
+    } else if (done > 0 && SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0) {
+      // Every byte that went in is put back (a longer file's bytes after
+      // them were never touched); then the old length, where it grew.
+      WriteWhole(file, std::string_view(old.data(), done < old_got ? done : old_got));
+      if (size.QuadPart < static_cast<LONGLONG>(done) &&
+          SetFilePointerEx(file, size, nullptr, FILE_BEGIN)) {
+        SetEndOfFile(file);
+      }
     }
     saved = FlushFileBuffers(file) && saved;
   }
@@ -431,42 +364,6 @@ void Unlock(int lock) {
   mutex = nullptr;
 }
 
-namespace {
-
-int Replace(const std::string& path, std::string_view bytes, std::string* error) {
-  FileTarget target;
-  if (!FindFileTarget(path, &target, error)) return -1;
-  const int dir = OpenFolder(target.folder);
-  if (dir < 0) {
-    *error = std::strerror(errno);
-    return -1;
-  }
-  int fd = -1;
-  bool refused = false;
-  if (ReadOnlyFile(dir, target)) {
-    *error = "read-only";
-  } else if (!ReplaceInFolder(dir, target, bytes, &refused, &fd)) {
-    *error = std::strerror(errno);
-  } else {
-    RemoveLeftovers(dir, target.name);
-  }
-  return fd;
-}
-
-}  // namespace
-
-int ReplaceFileKeepOpen(const std::string& path, std::string_view bytes, std::string* error) {
-  return Replace(path, bytes, error);
-}
-
-bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* error,
-                 std::string_view) {
-  const int fd = Replace(path, bytes, error);
-  if (fd < 0) return false;
-  _close(fd);
-  return true;
-}
-
 bool WriteNewFile(const std::string& path, std::string_view bytes, std::string* error,
                   bool* taken) {
   *taken = false;
@@ -485,7 +382,7 @@ bool WriteNewFile(const std::string& path, std::string_view bytes, std::string* 
     *error = std::strerror(ErrnoOf(code));
     return false;
   }
-  const bool written = WriteAll(file, bytes) && FlushFileBuffers(file);
+  const bool written = WriteWhole(file, bytes) && FlushFileBuffers(file);
   const int reason = ErrnoOf(GetLastError());
   CloseHandle(file);
   if (!written) {

@@ -328,5 +328,27 @@ TEST(Platform, ACloseRequestReachesTheHandler) {
   EXPECT_EQ(g_requests.load(), 1);
 }
 
+// A failure line stays in view where the terminal outlives the program; a
+// console with this program alone (a double-click made it) closes with it,
+// and the line must be shown another way. Nothing waits for a console
+// shared with cmd.exe or a batch file.
+TEST(Platform, ThePlayerSeesTheLastLineWhereTheConsoleIsShared) {
+  struct Case {
+    const char* started;
+    bool console;
+    unsigned processes;
+    bool outlives;
+  };
+  const Case cases[] = {
+      {"by a double-click: a console of its own", true, 1, false},
+      {"from cmd.exe", true, 2, true},
+      {"from a batch file, run by cmd.exe from another console", true, 3, true},
+      {"with its output into a pipe or a file", false, 0, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ConsoleOutlivesProgram(c.console, c.processes), c.outlives) << c.started;
+  }
+}
+
 }  // namespace
 }  // namespace pc::detail

@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/scores/old_table.h"
 #include "tests/support/files.h"
 #include "tests/support/processes.h"
 #include "tests/support/run_program.h"
@@ -44,15 +45,7 @@ using support::WriteFile;
 const std::set<std::string> kOnlyTheTable = {"VORBLIX.EXE", "VORBLIX.HIS"};
 constexpr char kLeftoverPrefix[] = ".VORBLIX.HIS.save-";
 
-// Twelve garbled names with the scores 12 down to 1: any played game enters.
-std::string OldTable() {
-  std::string table(1020, ' ');
-  for (int i = 0; i < 12; ++i) {
-    table[static_cast<size_t>(i * 85 + 81)] = static_cast<char>(12 - i);
-    for (int k = 1; k < 4; ++k) table[static_cast<size_t>(i * 85 + 81 + k)] = '\0';
-  }
-  return table;
-}
+using scores_test::OldTable;
 
 // The golden full game (a name typed into the table, then Esc), without its
 // snapshots, so that the game writes nothing but its table.

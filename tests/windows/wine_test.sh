@@ -4,10 +4,16 @@
 #   game       the golden runs and the game's end-to-end cases headless: the
 #              same exit code, output, snapshots (PNG bytes, state JSON) and
 #              table bytes
+#              and --help naming %APPDATA%\vorblix\ and the folder found
 #   kw         KW.EXE and each copy through a batch file's IF ERRORLEVEL
 #              (wine cmd /c), as the Linux copies end; KW's messages for a
 #              missing picture and a bad GIF, byte for byte
 #   menu       MENU.BAT's ends under wine cmd /c
+#   scores     the table's place and its lock: a copy in a folder it may
+#              not write (a read-only mount, in a mount namespace of its
+#              own) keeps the table in %APPDATA%\vorblix\, the bytes the
+#              Linux game writes; two games at once on one table keep both
+#              entries, as one game after the other would
 #   zip        the package's contents: the names, no DLL, CR LF texts
 #   installer  the installer's silent install, a game, and the silent
 #              uninstall, which leaves the player's files alone
@@ -96,6 +102,19 @@ game() {
   printf '@30 snap instructions\n@40 tap Space\n@200 close\n' >"$work/closed.keys"
   same_run closed_in_play "$linux/vorblix" "$package/VORBLIX.EXE" "$work/closed.keys" \
     PCHOST_SNAPSHOT_EXIT=exit
+  # The usage in the system's own words: the player's folder as a variable
+  # and as found in this prefix, cmd.exe's "^&", no manual pages.
+  appdata='C:\users\'"$(id -un)"'\AppData\Roaming\vorblix\'
+  help=$(cd "$work" && run_wine "$package/VORBLIX.EXE" --help | tr -d '\r')
+  for line in "(beside the program, or in %APPDATA%\\vorblix\\, $appdata," \
+    "Settings: %APPDATA%\\vorblix\\pchost.conf (${appdata}pchost.conf)" \
+    "and the PCHOST_* variables; see README.TXT."; do
+    printf '%s\n' "$help" | grep -qxF "$line" || fail "VORBLIX.EXE --help has no line $line"
+  done
+  help=$(cd "$work" && run_wine "$package/KW.EXE" --help | tr -d '\r')
+  printf '%s\n' "$help" | grep -qF 'KW.EXE ^& PICTURE ' && printf '%s\n' "$help" | grep -qxF 'KW.TXT.' ||
+    fail "KW.EXE --help: $help"
+  echo "--help: the folders of Windows"
 }
 
 # A batch file that says which code KW ended with, asked the DOS way:
@@ -168,6 +187,100 @@ menu() {
   esac
   [ "$code" = 1 ] || fail "MENU.BAT without MENU.GIF: exit code $code, not 1"
   echo "MENU.BAT: 5 ends as expected"
+}
+
+# The golden full game without its snapshots, the name typed being $1.
+game_keys() {
+  grep -v ' snap ' "$source/tests/e2e/golden/s1_full_game.keys" | sed "s/type Ann Lee/type $1/"
+}
+
+# The Linux game in folder $1 (a copy of it there, its table beside it), with
+# the key script $2.
+linux_game() {
+  cp "$linux/vorblix" "$1/vorblix"
+  (cd "$1" && PCHOST_VIDEO=headless PCHOST_CLOCK=09:00:00.00 PCHOST_KEYS=$2 ./vorblix \
+    >/dev/null 2>&1) || fail "the Linux game in $1 ended with $?"
+  rm "$1/vorblix"
+}
+
+# Whether the tables $1 and $2 differ only in the filler of their entries.
+same_but_filler() {
+  [ "$(wc -c <"$1")" = 1020 ] && [ "$(wc -c <"$2")" = 1020 ] || return 1
+  cmp -l "$1" "$2" | awk '{ p = ($1 - 1) % 85; e = int(($1 - 1) / 85)
+    if (p > 80 || p < (e < 2 ? 8 : 6)) bad = 1 } END { exit bad }'
+}
+
+scores() {
+  game_keys 'Ann Lee' >"$work/ann.keys"
+  game_keys 'Bob Roe' >"$work/bob.keys"
+  mkdir -p "$work/linux"
+  linux_game "$work/linux" "$work/ann.keys"
+  cp "$work/linux/VORBLIX.HIS" "$work/ann.his"
+
+  # A folder the game may not write: root passes every permission, so the
+  # folder is a read-only mount, seen only inside a mount namespace. Wine's
+  # server opens the files, so it must start inside that namespace too: a
+  # prefix of this case's own, whose server no other test shares.
+  if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
+    ro_prefix=$win/wine-readonly
+    mkdir -p "$work/program" "$work/mounted"
+    cp "$package/VORBLIX.EXE" "$work/program/"
+    sh "$source/tools/wine-run.sh" "$ro_prefix" cmd /c exit 0 >/dev/null 2>&1
+    WINEPREFIX=$ro_prefix wineserver -k 2>/dev/null
+    appdata=$(find "$ro_prefix/drive_c/users" -maxdepth 3 -ipath '*/AppData/Roaming' -type d | head -n 1)
+    rm -rf "$appdata/vorblix"
+    # shellcheck disable=SC2016
+    unshare -m sh -c 'mount --bind "$1/program" "$1/mounted" && mount -o remount,bind,ro "$1/mounted" &&
+      cd "$1/mounted" && PCHOST_VIDEO=headless PCHOST_CLOCK=09:00:00.00 PCHOST_KEYS=$1/ann.keys \
+      sh "$2/tools/wine-run.sh" "$3" VORBLIX.EXE >"$1/readonly.out" 2>&1
+      code=$?; sh "$2/tools/wine-run.sh" "$3" VORBLIX.EXE --help >"$1/readonly.help" 2>&1
+      WINEPREFIX=$3 wineserver -w; exit $code' sh "$work" "$source" "$ro_prefix" ||
+      fail "the game in a read-only folder ended with $?: $(cat "$work/readonly.out")"
+    [ "$(ls "$work/program")" = VORBLIX.EXE ] || fail "the read-only folder holds: $(ls "$work/program")"
+    cmp -s "$appdata/vorblix/VORBLIX.HIS" "$work/ann.his" ||
+      fail "no table in %APPDATA%\\vorblix\\ as the Linux game's: $(ls "$appdata/vorblix" 2>&1)"
+    grep -q '^High scores: C:\\users\\.*\\AppData\\Roaming\\vorblix\\VORBLIX.HIS' "$work/readonly.help" ||
+      fail "--help in the read-only folder names another table: $(grep '^High' "$work/readonly.help")"
+    printf "scores: a read-only folder's table in %s\n" "$(sed -n 's/^High scores: //p' "$work/readonly.help" | tr -d '\r')"
+  else
+    echo "scores: no read-only folder case (it needs root and a mount namespace)"
+  fi
+
+  # Two games at once: whichever saves second takes the first one's table
+  # and adds its own entry, so the table is the one that the two games,
+  # one after the other, leave, in one order or the other; only the filler
+  # after each name may differ (the second save's draws from its own run):
+  # bytes 8 to 80 of the two new entries (7 letters), 6 to 80 of the others.
+  linux_game "$work/linux" "$work/bob.keys"
+  cp "$work/linux/VORBLIX.HIS" "$work/ann_bob.his"
+  rm "$work/linux/VORBLIX.HIS"
+  linux_game "$work/linux" "$work/bob.keys"
+  linux_game "$work/linux" "$work/ann.keys"
+  cp "$work/linux/VORBLIX.HIS" "$work/bob_ann.his"
+  cmp -s "$work/ann_bob.his" "$work/bob_ann.his" && fail "the two orders leave the same table"
+  mkdir -p "$work/pair"
+  cp "$package/VORBLIX.EXE" "$work/pair/"
+  pairs=10 orders=''
+  for pair in $(seq $pairs); do
+    rm -f "$work/pair/VORBLIX.HIS"
+    for name in ann bob; do
+      (cd "$work/pair" && PCHOST_VIDEO=headless PCHOST_CLOCK=09:00:00.00 PCHOST_KEYS=../$name.keys \
+        run_wine VORBLIX.EXE >/dev/null 2>&1; echo $? >"../$name.code") &
+    done
+    wait
+    [ "$(cat "$work/ann.code") $(cat "$work/bob.code")" = "0 0" ] ||
+      fail "pair $pair: the games ended with $(cat "$work/ann.code") and $(cat "$work/bob.code")"
+    if same_but_filler "$work/pair/VORBLIX.HIS" "$work/ann_bob.his"; then
+      orders="$orders ab"
+    elif same_but_filler "$work/pair/VORBLIX.HIS" "$work/bob_ann.his"; then
+      orders="$orders ba"
+    else
+      fail "pair $pair: the table holds not both entries ($(wc -c <"$work/pair/VORBLIX.HIS") bytes)"
+    fi
+    [ "$(ls "$work/pair")" = "$(printf 'VORBLIX.EXE\nVORBLIX.HIS')" ] ||
+      fail "pair $pair: left $(ls "$work/pair" | tr '\n' ' ')"
+  done
+  echo "scores: $pairs pairs of games at once kept both entries, saved in the orders$orders"
 }
 
 zip_contents() {
@@ -286,6 +399,7 @@ case $case in
   game) game ;;
   kw) kw ;;
   menu) menu ;;
+  scores) scores ;;
   zip) zip_contents ;;
   installer) installer ;;
   *) echo "wine_test: no case $case" >&2; exit 2 ;;

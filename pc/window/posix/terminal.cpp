@@ -17,15 +17,10 @@
 namespace pc::window {
 namespace {
 
-// The time a terminal takes to send a whole sequence; longer, and an ESC
-// byte was the Esc key.
-constexpr uint64_t kEscapeDelayNs = 50'000'000;
-
 struct TerminalState {
   bool started = false;
   bool ended = false;
   TerminalParser parser;
-  uint64_t escape_deadline = UINT64_MAX;
 };
 TerminalState g_terminal;
 
@@ -113,15 +108,9 @@ bool ReadTerminal(uint64_t now, std::vector<TerminalKey>* keys) {
       g_terminal.ended = true;
       break;
     }
-    FeedTerminal(&g_terminal.parser, bytes, static_cast<size_t>(got), keys);
-    g_terminal.escape_deadline = UINT64_MAX;
-    if (!g_terminal.parser.pending.empty()) g_terminal.escape_deadline = now + kEscapeDelayNs;
+    FeedTerminalAt(&g_terminal.parser, bytes, static_cast<size_t>(got), now, keys);
   }
-  if (!g_terminal.parser.pending.empty() &&
-      (g_terminal.ended || now >= g_terminal.escape_deadline)) {
-    FlushTerminal(&g_terminal.parser, keys);
-    g_terminal.escape_deadline = UINT64_MAX;
-  }
+  FlushTerminalWhenDue(&g_terminal.parser, now, g_terminal.ended, keys);
   return !g_terminal.ended;
 }
 
@@ -130,7 +119,7 @@ int TerminalDescriptor() {
 }
 
 uint64_t TerminalEscapeDeadline() {
-  return g_terminal.escape_deadline;
+  return g_terminal.parser.escape_deadline;
 }
 
 void RestoreTerminal() {

@@ -20,10 +20,6 @@
 namespace pc::window {
 namespace {
 
-// The time a pipe takes to send a whole escape sequence; longer, and an ESC
-// byte was the Esc key.
-constexpr uint64_t kEscapeDelayNs = 50'000'000;
-
 enum class Input { kNone, kConsole, kBytes };
 
 struct TerminalState {
@@ -32,7 +28,6 @@ struct TerminalState {
   Input input = Input::kNone;
   HANDLE handle = INVALID_HANDLE_VALUE;
   TerminalParser parser;
-  uint64_t escape_deadline = UINT64_MAX;
 };
 TerminalState g_terminal;
 
@@ -133,9 +128,7 @@ void ReadBytes(uint64_t now, std::vector<TerminalKey>* keys) {
       g_terminal.ended = true;
       return;
     }
-    FeedTerminal(&g_terminal.parser, bytes, got, keys);
-    g_terminal.escape_deadline = UINT64_MAX;
-    if (!g_terminal.parser.pending.empty()) g_terminal.escape_deadline = now + kEscapeDelayNs;
+    FeedTerminalAt(&g_terminal.parser, bytes, got, now, keys);
   }
 }
 
@@ -145,11 +138,7 @@ bool ReadTerminal(uint64_t now, std::vector<TerminalKey>* keys) {
   if (!g_terminal.started) Start();
   if (!g_terminal.ended && g_terminal.input == Input::kConsole) ReadConsoleKeys(keys);
   if (!g_terminal.ended && g_terminal.input == Input::kBytes) ReadBytes(now, keys);
-  if (!g_terminal.parser.pending.empty() &&
-      (g_terminal.ended || now >= g_terminal.escape_deadline)) {
-    FlushTerminal(&g_terminal.parser, keys);
-    g_terminal.escape_deadline = UINT64_MAX;
-  }
+  FlushTerminalWhenDue(&g_terminal.parser, now, g_terminal.ended, keys);
   return !g_terminal.ended;
 }
 
@@ -158,7 +147,7 @@ int TerminalDescriptor() {
 }
 
 uint64_t TerminalEscapeDeadline() {
-  return g_terminal.escape_deadline;
+  return g_terminal.parser.escape_deadline;
 }
 
 void RestoreTerminal() {
