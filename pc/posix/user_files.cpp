@@ -287,7 +287,11 @@ bool RewriteInPlace(int dir, const std::string& name, std::string_view bytes) {
       // writes; then the old length.
       const size_t back = done < old_got ? done : old_got;
       WriteFully(fd, old.data(), back);
-      if (info.st_size < static_cast<off_t>(done)) ftruncate(fd, info.st_size);
+      // The save has failed already: a length that cannot be put back is
+      // only the same failure again.
+      if (info.st_size < static_cast<off_t>(done) && ftruncate(fd, info.st_size) != 0) {
+        saved = false;
+      }
     }
     saved = fsync(fd) == 0 && saved;
   }
