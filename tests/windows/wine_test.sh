@@ -142,11 +142,13 @@ kw() {
       expected=$(cd "$pictures" && PCHOST_VIDEO=headless PCHOST_KEYS=run.keys "$linux_copy" MENU.GIF \
         >/dev/null 2>&1; echo $?)
       said=$(cd "$pictures" && PCHOST_VIDEO=headless PCHOST_KEYS=run.keys \
-        run_wine cmd /c CODES.BAT "$copy.EXE" MENU.GIF 2>/dev/null; echo "exit $?")
+        run_wine cmd /c CODES.BAT "$copy.EXE" MENU.GIF 2>"$work/kw.err"; echo "exit $?")
       code=$(echo "$said" | sed -n 's/^exit //p')
       said=$(echo "$said" | tr -d '\r' | head -n 1)
+      # What the program or Wine said goes with a failure: a code above 11
+      # shows only as 11 here.
       [ "$said" = "code $expected" ] && [ "$code" = "$expected" ] ||
-        fail "$copy with $key: the batch file said '$said' (exit code $code), the Linux copy ended with $expected"
+        fail "$copy with $key: the batch file said '$said' (exit code $code), the Linux copy ended with $expected; standard error: $(head -c 400 "$work/kw.err")"
     done
     echo "$copy: 7 keys through IF ERRORLEVEL"
   done
