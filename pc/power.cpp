@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "pc/backend.h"
+#include "pc/failure_line.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
 #include "pc/platform.h"
@@ -219,6 +220,13 @@ void Exit(int code) {
   std::fflush(stdout);
   std::fflush(stderr);
   std::exit(exit_code);
+}
+
+void SayAtEnd(const std::string& line) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+  detail::ShowFailureLine(line);
 }
 
 void Fatal(const char* message, int code) {

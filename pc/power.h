@@ -33,6 +33,12 @@ extern ExitProcedure ExitProc;
 // then Exit(code).
 [[noreturn]] void Fatal(const char* message, int code);
 
+// A program's own last word, said where the person who started it looks:
+// the line on standard error and, for a program started from a desktop
+// without a terminal to keep it, in a message box as the layer's own
+// failures are; returns once the box is dismissed.
+void SayAtEnd(const std::string& line);
+
 // What a close request (window closed, SIGINT, SIGTERM, the script's
 // "close") does. With a handler, the layer calls it on the program's thread
 // from inside the next layer call that waits or polls, and it is expected not

@@ -6,7 +6,6 @@
 // wherever the program is.
 #include "game/core/main_program.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "game/core/falling_block.h"
@@ -49,7 +48,7 @@ bool g_ending = false;
 std::string g_lost_table;  // the line saying that the table was not saved
 
 void SayTableLost() {
-  std::fprintf(stderr, "%s\n", g_lost_table.c_str());
+  pc::SayAtEnd(g_lost_table);
 }
 
 void WriteLine(std::string_view text) {

@@ -25,7 +25,6 @@
 #include "pc/window/window_backend.h"
 
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -228,7 +227,10 @@ bool Open() {
   detail::StartRecording("a window");
   detail::LeaveSignalsToBackend();
   PacingLogOpen();
-  g_state.text_in_window = !isatty(STDOUT_FILENO);
+  // A console that closes with the program (a double-click on it made it
+  // on Windows) keeps no text screen for the person to read, as no
+  // terminal at all does.
+  g_state.text_in_window = !detail::TerminalOutlivesProgram();
   if (!ScreenStart()) {
     const char* line = "pc: no display could be opened; PCHOST_VIDEO=headless runs without one";
     std::fflush(stdout);
