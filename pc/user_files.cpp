@@ -61,6 +61,16 @@ size_t ReadFully(int fd, void* data, size_t count) {
   return got;
 }
 
+size_t WriteFully(int fd, const void* data, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const long n = WriteSome(fd, static_cast<const char*>(data) + done, count - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
 bool ReadUserFile(const std::string& path, size_t most, bool missing_is_empty, std::string* text,
                   std::string* error) {
   text->clear();

@@ -39,9 +39,10 @@ int OpenFileToRead(const std::string& path, std::string* error, bool* missing = 
 bool ReadUserFile(const std::string& path, size_t most, bool missing_is_empty, std::string* text,
                   std::string* error);
 
-// One read of at most count bytes (an interrupted one tried again): how many
-// came, 0 at the end, -1 with errno.
+// One read or write of at most count bytes (an interrupted one tried
+// again): how many went, 0 at the end, -1 with errno.
 long ReadSome(int fd, void* data, size_t count);
+long WriteSome(int fd, const void* data, size_t count);
 // Reads or writes until count bytes, the end or an error, whatever lengths
 // the system's calls take at a time; returns how many bytes went.
 size_t ReadFully(int fd, void* data, size_t count);

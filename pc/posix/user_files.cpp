@@ -215,15 +215,11 @@ long ReadSome(int fd, void* data, size_t count) {
   }
 }
 
-size_t WriteFully(int fd, const void* data, size_t count) {
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t n = write(fd, static_cast<const char*>(data) + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
+long WriteSome(int fd, const void* data, size_t count) {
+  for (;;) {
+    const ssize_t went = write(fd, data, count);
+    if (went >= 0 || errno != EINTR) return static_cast<long>(went);
   }
-  return done;
 }
 
 bool ReadOnlyFile(int dir, const FileTarget& target) {

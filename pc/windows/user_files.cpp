@@ -187,16 +187,8 @@ long ReadSome(int fd, void* data, size_t count) {
   return _read(fd, data, static_cast<unsigned>(count > 1u << 30 ? 1u << 30 : count));
 }
 
-size_t WriteFully(int fd, const void* data, size_t count) {
-  size_t done = 0;
-  while (done < count) {
-    const size_t left = count - done;
-    const int n = _write(fd, static_cast<const char*>(data) + done,
-                         static_cast<unsigned>(left > 1u << 30 ? 1u << 30 : left));
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return done;
+long WriteSome(int fd, const void* data, size_t count) {
+  return _write(fd, data, static_cast<unsigned>(count > 1u << 30 ? 1u << 30 : count));
 }
 
 bool ReadOnlyFile(int dir, const FileTarget& target) {
