@@ -19,6 +19,7 @@
 #include "pc/start.h"
 #include "tests/pc/machine_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/processes.h"
 
 namespace {
 
@@ -331,12 +332,8 @@ TEST_F(SettingsSave, LeavesAReadOnlyFileAloneWithOneLine) {
 TEST_F(SettingsSave, RemovesWhatKilledWriteBacksLeft) {
   std::filesystem::create_directories(config_ + "/vorblix");
   const std::string folder = config_ + "/vorblix/";
-  const pid_t gone = fork();
-  if (gone == 0) _exit(0);
-  waitpid(gone, nullptr, 0);
-  char host[65] = {};
-  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
-  const std::string hidden = ".pchost.conf.save-" + std::to_string(gone) + "@" + host;
+  const std::string hidden =
+      support::SaveLeftoverName(".pchost.conf.save-", support::GoneProcess());
   const timeval long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
   for (const std::string name : {"pchost.conf.aB3dE9", "pchost.conf.Zz0000", hidden.c_str()}) {
     std::ofstream(folder + name) << "[VORBLIX]\n";

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "tests/support/files.h"
+#include "tests/support/processes.h"
 
 namespace {
 
@@ -133,20 +134,16 @@ TEST_F(UserFiles, ReplacementKeepsTheModeAndLeavesAReadOnlyFileAlone) {
 // gone, or a minute old; an older version's mkstemp names a minute old.
 // Not a fresh one, not a user's own file of a like name, nor anyone's link.
 TEST_F(UserFiles, ReplacementRemovesWhatInterruptedOnesLeftAndNothingElse) {
-  char host[65] = {};
-  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
-  const pid_t gone = fork();
-  if (gone == 0) _exit(0);
-  waitpid(gone, nullptr, 0);
+  const pid_t gone = support::GoneProcess();
   struct Case {
     std::string name;
     bool old, removed;
   };
-  const std::string dead = ".pchost.conf.save-" + std::to_string(gone) + "@" + host;
+  const std::string alive = support::SaveLeftoverName(".pchost.conf.save-", getppid());
   const Case cases[] = {
-      {dead, false, true},
-      {".pchost.conf.save-" + std::to_string(getppid()) + "@" + host, false, false},
-      {".pchost.conf.save-" + std::to_string(getppid()) + "@" + host + "x", true, true},
+      {support::SaveLeftoverName(".pchost.conf.save-", gone), false, true},
+      {alive, false, false},
+      {alive + "x", true, true},
       {"pchost.conf.a1B2c3", true, true},
       {"pchost.conf.Q9z8Y7", false, false},  // its writer may still be at work
       {"pchost.conf.backup", true, false},   // six small letters: the user's

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <random>
 #include <set>
@@ -359,6 +360,17 @@ TEST_F(SaveKill, SplitAndInterruptedWritesStillStoreTheWholeTable) {
   }
 }
 
+// Makes `subs` in `dir` (a folder under /tmp itself, which the player can
+// pass through): "/shared" open to everyone (mode 1777), "/home" the
+// player's. False when the home cannot be given to the player.
+bool MakeSharedFolders(const std::string& dir, std::initializer_list<const char*> subs,
+                       uid_t player) {
+  chmod(dir.c_str(), 0755);
+  for (const char* sub : subs) fs::create_directory(dir + sub);
+  chmod((dir + "/shared").c_str(), 01777);
+  return chown((dir + "/home").c_str(), player, player) == 0;
+}
+
 // The game in a shared folder (mode 1777) in which someone else has put a
 // link to a file of the player's in the table's place: the file is left
 // alone, and the game ends saying that the table was not saved (exit code
@@ -370,16 +382,13 @@ TEST(SharedFolder, SomeoneElsesLinkInTheTablesPlaceIsNotWrittenThrough) {
   const support::TempFolder folder("shared", "/tmp");
   const std::string& dir = folder.dir;
   ASSERT_FALSE(dir.empty());
-  chmod(dir.c_str(), 0755);
-  for (const char* folder : {"/shared", "/home"}) fs::create_directory(dir + folder);
-  chmod((dir + "/shared").c_str(), 01777);
+  ASSERT_TRUE(MakeSharedFolders(dir, {"/shared", "/home"}, kPlayer));
   const std::string game = dir + "/shared/vorblix";
   support::CopyProgram(VORBLIX, game);
   WriteFile(dir + "/game.keys", GameKeys());
   chmod((dir + "/game.keys").c_str(), 0644);
   const std::string notes = dir + "/home/notes";
   WriteFile(notes, "my notes\n");
-  ASSERT_EQ(chown((dir + "/home").c_str(), kPlayer, kPlayer), 0);
   ASSERT_EQ(chown(notes.c_str(), kPlayer, kPlayer), 0);
   const std::string link = dir + "/shared/VORBLIX.HIS";
   fs::create_symlink(notes, link);
@@ -420,10 +429,7 @@ TEST(SharedFolder, SomeoneElsesLinkAtASnapshotsNameIsNotWrittenThrough) {
   const support::TempFolder folder("shared", "/tmp");
   const std::string& dir = folder.dir;
   ASSERT_FALSE(dir.empty());
-  chmod(dir.c_str(), 0755);
-  for (const char* sub : {"/bin", "/shared", "/home"}) fs::create_directory(dir + sub);
-  chmod((dir + "/shared").c_str(), 01777);
-  ASSERT_EQ(chown((dir + "/home").c_str(), kPlayer, kPlayer), 0);
+  ASSERT_TRUE(MakeSharedFolders(dir, {"/bin", "/shared", "/home"}, kPlayer));
   support::CopyProgram(VORBLIX, dir + "/bin/vorblix");
   // The run ends where its script does (exit code 124), after the snapshot.
   WriteFile(dir + "/board.keys", "@20 snap board\n");

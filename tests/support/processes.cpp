@@ -113,6 +113,19 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   _exit(127);
 }
 
+pid_t GoneProcess() {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  return gone;
+}
+
+std::string SaveLeftoverName(const std::string& prefix, pid_t writer) {
+  char host[65] = {};
+  gethostname(host, sizeof host - 1);
+  return prefix + std::to_string(writer) + "@" + host;
+}
+
 int ExitCode(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);

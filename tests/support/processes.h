@@ -69,6 +69,12 @@ bool SignalPending(pid_t pid, int signal_number);
 int RunCommand(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                int timeout_ms, std::string* out = nullptr);
 
+// The pid of a process that has ended and been reaped: a writer that is
+// gone. And the name a save interrupted on this machine leaves beside its
+// file: PREFIX + the writer's pid + "@" + the host's name.
+pid_t GoneProcess();
+std::string SaveLeftoverName(const std::string& prefix, pid_t writer);
+
 // Milliseconds of the monotonic clock.
 long MonotonicMs();
 

@@ -29,6 +29,7 @@
 #include "game/scores/score_table.h"
 #include "tests/game/scores/score_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/processes.h"
 
 namespace vorblix::scores {
 namespace {
@@ -223,13 +224,9 @@ TEST_F(ScoreFile, LoadReadsThroughTheLinksASaveWritesThrough) {
 // player's own and goes once its writer is gone or it is a minute old; so do
 // the temporary files of earlier versions once a minute old. Nothing else.
 TEST_F(ScoreFile, SaveRemovesWhatInterruptedSavesLeftAndNothingElse) {
-  char host[65] = {};
-  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
-  const pid_t gone = fork();
-  if (gone == 0) _exit(0);
-  waitpid(gone, nullptr, 0);
-  const std::string dead = ".VORBLIX.HIS.save-" + std::to_string(gone) + "@" + host;
-  const std::string alive = ".VORBLIX.HIS.save-" + std::to_string(getppid()) + "@" + host;
+  const pid_t gone = support::GoneProcess();
+  const std::string dead = support::SaveLeftoverName(".VORBLIX.HIS.save-", gone);
+  const std::string alive = support::SaveLeftoverName(".VORBLIX.HIS.save-", getppid());
   const std::string elsewhere = ".VORBLIX.HIS.save-" + std::to_string(gone) + "@other-box";
   struct Case {
     std::string name;
@@ -247,7 +244,7 @@ TEST_F(ScoreFile, SaveRemovesWhatInterruptedSavesLeftAndNothingElse) {
       {".vorblix-save-AbC123", 0, false, false},
       {".vorblix-save-AbC123", 120, false, true},
       {".vorblix-save-AbC12", 120, false, false},
-      {".OTHER.HIS.save-1@" + std::string(host), 120, false, false},
+      {support::SaveLeftoverName(".OTHER.HIS.save-", 1), 120, false, false},
       {"notes", 120, false, false},
   };
   for (const Case& c : cases) {
