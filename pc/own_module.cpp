@@ -9,16 +9,16 @@
 
 #include <cstring>
 
+#include "pc/platform.h"
+
 namespace pc::detail {
 
 namespace {
 
 std::string ProgramFolder() {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return ".";
-  const std::string program(path, static_cast<size_t>(length));
-  return program.substr(0, program.rfind('/'));
+  const std::string program = RunningProgramFile();
+  const size_t separator = LastPathSeparator(program);
+  return separator == std::string::npos ? "." : program.substr(0, separator);
 }
 
 }  // namespace
