@@ -45,9 +45,17 @@ Encoder FindEncoder() {
 std::string PicturePng(const Picture& picture) {
   static const Encoder encoder = FindEncoder();
   if (!encoder) return "";
-  // Once for the size, once for the bytes.
-  std::string bytes(encoder(&picture, nullptr, 0), '\0');
-  if (!bytes.empty()) bytes.resize(encoder(&picture, bytes.data(), bytes.size()));
+  // Room for the pixels uncompressed, with a filter byte a row and the
+  // palette: one encoding holds nearly every picture; a file that needs
+  // more is encoded again with the size the first one gave.
+  const size_t pixels = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
+  std::string bytes(pixels + static_cast<size_t>(picture.height) + 4096, '\0');
+  size_t size = encoder(&picture, bytes.data(), bytes.size());
+  if (size > bytes.size()) {
+    bytes.resize(size);
+    size = encoder(&picture, bytes.data(), bytes.size());
+  }
+  bytes.resize(size <= bytes.size() ? size : 0);
   return bytes;
 }
 

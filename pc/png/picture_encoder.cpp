@@ -21,12 +21,12 @@ size_t EncodePicturePng(const Picture* picture, void* memory, size_t capacity) {
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = 256;
   png_alloc_size_t size = capacity;
-  if (png_image_write_to_memory(&image, capacity > 0 ? memory : nullptr, &size, 0, picture->pixels,
-                                picture->width, colours) == 0) {
-    size = 0;
-  }
+  const bool written = png_image_write_to_memory(&image, capacity > 0 ? memory : nullptr, &size, 0,
+                                                 picture->pixels, picture->width, colours) != 0;
   png_image_free(&image);
-  return size;
+  // A buffer too small fails with the size the file needs, more than was
+  // given; any other failure leaves the size as it was.
+  return written || size > capacity ? size : 0;
 }
 
 }  // namespace pc::detail

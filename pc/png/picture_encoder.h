@@ -11,9 +11,9 @@
 
 namespace pc::detail {
 
-// The PNG's size in bytes, its bytes written to `memory` where `capacity`
-// holds them (asked with capacity 0 first); 0 when the picture cannot be
-// encoded.
+// The PNG's size in bytes: its bytes written to `memory` where `capacity`
+// holds them; more than `capacity` where it does not (what `memory` then
+// holds is no file); 0 when the picture cannot be encoded.
 size_t EncodePicturePng(const Picture* picture, void* memory, size_t capacity);
 
 }  // namespace pc::detail
